@@ -1,0 +1,21 @@
+#pragma once
+// Text log files: one time-stamped cp1250 line per call, CR LF, the file opened and
+// closed for every line, renamed to a numbered file beyond its size limit.
+
+#include <cstdint>
+#include <string>
+
+struct TLog {
+  std::string Soubor;          // full path of the log file (cp1250)
+  int Textovy_Soubor = -1;     // descriptor while a line is written
+  bool Otevreno = false;       // a line is being written
+  int32_t Max_Velikost = 0;    // size limit in bytes; 0 or less: none
+};
+
+void Log_Nastavit(TLog& Log, const std::string& Soubor, int32_t Max_Velikost);
+void Log_Zapsat(TLog& Log, const std::string& Zprava);
+void Log_Otevrit(TLog& Log);
+void Log_Zavrit(TLog& Log);
+
+extern TLog Log_Chyby;  // failures
+extern TLog Log_OK;     // course of work

@@ -1,0 +1,50 @@
+#include "common/Pomocnik.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace test {
+
+Docasny_Adresar::Docasny_Adresar() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::filesystem::path zaklad = (tmp && *tmp) ? tmp : "/tmp";
+  std::random_device rd;
+  for (int i = 0; i < 100; ++i) {
+    auto kandidat = zaklad / ("trivasto_test_" + std::to_string(rd()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(kandidat, ec)) {
+      cesta_ = kandidat;
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder");
+}
+
+Docasny_Adresar::~Docasny_Adresar() {
+  std::error_code ec;
+  // Folders a test made read-only must not stop the clean-up.
+  std::filesystem::permissions(cesta_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  for (auto it = std::filesystem::recursive_directory_iterator(cesta_, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(cesta_, ec);
+}
+
+std::string Precist(const std::filesystem::path& soubor) {
+  std::ifstream f(soubor, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void Zapsat(const std::filesystem::path& soubor, const std::string& obsah) {
+  std::ofstream f(soubor, std::ios::binary | std::ios::trunc);
+  f << obsah;
+}
+
+}  // namespace test

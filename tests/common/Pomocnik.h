@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers shared by the tests: a temporary folder removed afterwards, whole-file
+// reads and writes, and cp1250 literals.
+
+#include <filesystem>
+#include <string>
+
+namespace test {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+class Docasny_Adresar {
+ public:
+  Docasny_Adresar();
+  ~Docasny_Adresar();
+  Docasny_Adresar(const Docasny_Adresar&) = delete;
+  Docasny_Adresar& operator=(const Docasny_Adresar&) = delete;
+  const std::filesystem::path& Cesta() const { return cesta_; }
+  std::string Text() const { return cesta_.string(); }  // UTF-8
+  std::filesystem::path operator/(const std::string& jmeno) const { return cesta_ / jmeno; }
+
+ private:
+  std::filesystem::path cesta_;
+};
+
+std::string Precist(const std::filesystem::path& soubor);  // whole file, bytes
+void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
+
+}  // namespace test

@@ -1,0 +1,73 @@
+#pragma once
+// General helpers every module uses: string arrays, path pieces, system queries,
+// the single-instance mark and program start. All texts are cp1250; paths use '/'.
+// No function throws; failures come back as the documented result.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using TPoleString = std::vector<std::string>;
+
+// Splits Text at every non-overlapping occurrence of Oddelovac into Cil.
+void Seznam_To_Pole(const std::string& Text, const std::string& Oddelovac, TPoleString& Cil,
+                    bool Ponechat_Prazdne);
+
+std::string Pripona_Souboru(const std::string& Cesta);
+std::string Jmeno_Souboru(const std::string& Cesta);
+std::string Zmenit_Priponu(const std::string& Cesta, const std::string& Pripona);
+std::string Odstranit_Koncova_Lomitka(const std::string& Text);
+// Directory part of a path (up to, not including, the last separator).
+std::string Adresar_Souboru(const std::string& Cesta);
+
+// Full path of the running executable. Tests may stand in another path (the
+// program's directory and role follow it); an empty text restores the real one.
+std::string Cesta_Programu();
+void Nastavit_Cestu_Programu(const std::string& Cesta);
+std::string Adresar_Programu();
+std::string Adresar_Windows();
+std::string Rozvinout_SystemRoot(const std::string& Text);
+std::string Adresar_Temp();
+std::string Jmeno_Uzivatele();
+std::string Jmeno_Pocitace();
+
+// Version record as the original platform reports it; a pure mapping so it can be
+// tested. Here the query does not exist: Kod_Verze_Windows() is 0, the name empty.
+struct TVerze_Windows {
+  bool Nt = false;            // NT family (else 9x)
+  uint32_t Major = 0;
+  uint32_t Minor = 0;
+  std::string Service_Pack;   // service-pack text
+  bool Skutecna_Znama = false;  // the kernel's true version could be asked for
+  uint32_t Skutecny_Build = 0;
+};
+int Kod_Verze_Windows(const TVerze_Windows& Verze);
+int Kod_Verze_Windows();
+std::string Verze_Windows(int Kod);
+std::string Verze_Windows();
+
+std::string IP_Adresa_Pocitace();
+std::string Int64_Na_Text(int64_t Cislo);
+int64_t Velikost_Souboru(const std::string& Cesta);
+int Nacist_Soubor(const std::string& Soubor, std::string& Cil);
+
+// Splits a parameter text by the Windows command-line rules (quotes, backslashes
+// before quotes) into separate arguments.
+TPoleString Rozdelit_Prikazovy_Radek(const std::string& Parametry);
+
+// Single-instance mark: true when another process holds Instance. Then that process
+// is asked to bring forward its window of class Trida and caption Titulek.
+bool Aplikace_Uz_Bezi(const std::string& Instance, const std::string& Trida,
+                      const std::string& Titulek);
+// The running copy registers what answers such a request (the main window does).
+// Called on the UI thread with the class and caption the other copy asked for.
+using TObsluha_Instance = std::function<void(const std::string& Trida, const std::string& Titulek)>;
+void Aplikace_Nastavit_Obsluhu(TObsluha_Instance Obsluha);
+
+bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
+                     int64_t& Id_Procesu);
+
+// Title of the development environment's main window; a process-wide setting.
+extern std::string Vyvojove_Prostredi_Titulek;
+bool Bezi_Vyvojove_Prostredi();
