@@ -1,0 +1,93 @@
+#pragma once
+// The update object: the check against the update sources, the download and
+// installation of newer files, and the per-computer update log uploaded to the server.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "update/FTP_Class.h"
+#include "util/Datum.h"
+
+class T_Aktualizace_Software;
+
+// One entry of the update list.
+struct T_Aktualizace_Software_Soubor {
+  std::string Nazev;           // as in the server list (after the installation maps it: stored name)
+  std::string Datum_Lokalni;   // "0000-00-00" when there is no local file
+  std::string Datum_Server;
+  int64_t Velikost_Lokalni = 0;
+  int64_t Velikost_Server = 0;
+};
+using T_Aktualizace_Software_Soubory = std::vector<T_Aktualizace_Software_Soubor>;
+
+// One line of the server list or its local counterpart.
+struct T_Soubor_Aktualizace {
+  std::string Nazev;
+  std::string Datum;
+  int64_t Velikost = 0;
+};
+using T_Soubory_Aktualizace = std::vector<T_Soubor_Aktualizace>;
+
+// A notification of the installation; may be empty.
+using TOznameni = std::function<void()>;
+
+// Year-month-day of a date ("0000-00-00" when it cannot be taken apart), and that
+// followed by a blank and the time of day.
+std::string Datum_RRRR_MM_DD(TDatumCas Datum);
+std::string Datum_Cas_RRRR_MM_DD(TDatumCas Hodnota);
+
+// The update log: application directory/log/<computer>_ftp.log, cp1250, CR LF.
+class T_Aktualizace_Software_Logovani {
+ public:
+  explicit T_Aktualizace_Software_Logovani(T_Aktualizace_Software* Vlastnik);
+  virtual ~T_Aktualizace_Software_Logovani() = default;
+
+  int Zahajit();                        // 0, or 1 when archiving the old file failed
+  int Zapsat(const std::string& Zprava);  // 0 written; 1 no block; 2 cannot open; 3 write failed
+  void Ukoncit();                       // ends the block and uploads the file
+  std::string Nazev_Souboru_Logu() const;
+  const std::string& Soubor_Logu() const { return Soubor_Logu_; }
+
+  // External address and city from the IP-information service; both empty on failure.
+  std::pair<std::string, std::string> Externi_IP();
+  static std::string Hodnota_Klice(const std::string& Klic, const std::string& Text);
+
+ private:
+  int Otevrit();
+  void Zavrit();
+  bool Pripsat(const std::string& Radek);
+
+  T_Aktualizace_Software* Vlastnik;  // not owned
+  std::string Soubor_Logu_;
+  std::FILE* Textovy_Soubor = nullptr;  // open only while one line is written
+};
+
+class T_Aktualizace_Software : public T_FTP {
+ public:
+  explicit T_Aktualizace_Software(bool Zobrazit_Okno = true);
+  ~T_Aktualizace_Software() override;
+
+  // N > 0 files to update; 0 nothing newer; -1..-6 the server's update directory is
+  // unusable; -100 no source; -200 no source answered; -301..-303 listing failed.
+  virtual int Test_Aktualizace(const T_FTP_Loginy& Loginy);
+
+  // 0 nothing to do or finished; 100+c, 200+c, 300+c, 1..6 failures (see the log).
+  int Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_Startu = {}, TOznameni Pred_Spustenim = {});
+
+  static int Precist_Text_Ze_Souboru(const std::string& Soubor, std::string& Text);
+  static std::string Datum_Souboru(const std::string& Soubor);
+  static int Posledni_Server();
+  static void Ulozit_Posledni_Server(int Index);
+  static bool Jen_Jednou();
+  static int Vytvorit_Adresar(const std::string& Cesta);
+  static void Smazat_Adresar(const std::string& Cesta);
+
+  T_FTP_Login Login;
+  T_Aktualizace_Software_Soubory Soubory;
+  std::unique_ptr<T_Aktualizace_Software_Logovani> Logovani;
+};
