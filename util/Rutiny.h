@@ -41,6 +41,7 @@ struct TVerze_Windows {
   std::string Service_Pack;   // service-pack text
   bool Skutecna_Znama = false;  // the kernel's true version could be asked for
   uint32_t Skutecny_Build = 0;
+  uint32_t Skutecny_Major = 0;  // true major version; 10 and 11 need 10 or more
 };
 int Kod_Verze_Windows(const TVerze_Windows& Verze);
 int Kod_Verze_Windows();
@@ -55,6 +56,9 @@ int Nacist_Soubor(const std::string& Soubor, std::string& Cil);
 // Splits a parameter text by the Windows command-line rules (quotes, backslashes
 // before quotes) into separate arguments.
 TPoleString Rozdelit_Prikazovy_Radek(const std::string& Parametry);
+// The opposite for one argument: quoted by the same rules when it is empty or holds a
+// blank, a tab or a double quote, so Rozdelit_Prikazovy_Radek gives it back whole.
+std::string Uvozovat_Parametr(const std::string& Parametr);
 
 // Single-instance mark: true when another process holds Instance. Then that process
 // is asked to bring forward its window of class Trida and caption Titulek.
@@ -65,6 +69,8 @@ bool Aplikace_Uz_Bezi(const std::string& Instance, const std::string& Trida,
 using TObsluha_Instance = std::function<void(const std::string& Trida, const std::string& Titulek)>;
 void Aplikace_Nastavit_Obsluhu(TObsluha_Instance Obsluha);
 
+// Starts Program with the parameter text split by the Windows command-line rules.
+// Zobrazit has no effect on this system. The child is reaped when it ends.
 bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
                      int64_t& Id_Procesu);
 

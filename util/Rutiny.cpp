@@ -1,0 +1,350 @@
+#include "util/Rutiny.h"
+
+#include <mutex>
+
+#include "util/Procesy.h"
+
+#include "platform/Platforma.h"
+#include "util/Text.h"
+
+namespace {
+
+constexpr char kOddelovac = '/';
+
+std::mutex g_cesta_mutex;
+std::string g_cesta_programu;  // stand-in path set by tests; empty: the real one
+
+}  // namespace
+
+void Seznam_To_Pole(const std::string& Text, const std::string& Oddelovac, TPoleString& Cil,
+                    bool Ponechat_Prazdne) {
+  Cil.clear();
+  if (Text.empty()) return;
+  if (Oddelovac.empty()) {
+    Cil.push_back(Text);
+    return;
+  }
+  size_t s = 0;
+  size_t i = 0;
+  while (Text.size() - i >= Oddelovac.size()) {
+    if (Text.compare(i, Oddelovac.size(), Oddelovac) == 0) {
+      Cil.push_back(Text.substr(s, i - s));
+      i += Oddelovac.size();
+      s = i;
+    } else {
+      ++i;
+    }
+  }
+  Cil.push_back(Text.substr(s));
+  if (!Ponechat_Prazdne) std::erase_if(Cil, [](const std::string& x) { return x.empty(); });
+}
+
+std::string Jmeno_Souboru(const std::string& Cesta) {
+  const size_t p = Cesta.rfind(kOddelovac);
+  return p == std::string::npos ? Cesta : Cesta.substr(p + 1);
+}
+
+std::string Pripona_Souboru(const std::string& Cesta) {
+  const std::string jmeno = Jmeno_Souboru(Cesta);
+  const size_t p = jmeno.rfind('.');
+  return p == std::string::npos ? std::string() : jmeno.substr(p + 1);
+}
+
+std::string Adresar_Souboru(const std::string& Cesta) {
+  const size_t p = Cesta.rfind(kOddelovac);
+  return p == std::string::npos ? std::string() : Cesta.substr(0, p);
+}
+
+std::string Zmenit_Priponu(const std::string& Cesta, const std::string& Pripona) {
+  const std::string nova = (!Pripona.empty() && Pripona[0] == '.') ? Pripona.substr(1) : Pripona;
+  const size_t lomitko = Cesta.rfind(kOddelovac);
+  const std::string adresar = lomitko == std::string::npos ? std::string() : Cesta.substr(0, lomitko + 1);
+  std::string jmeno = Jmeno_Souboru(Cesta);
+  // The name is cut at its last point, so only the real extension goes: "x.c.c"
+  // becomes "x.c.d", and a name without a point stays whole.
+  const size_t tecka = jmeno.rfind('.');
+  if (tecka != std::string::npos) jmeno.resize(tecka);
+  return adresar + jmeno + "." + nova;
+}
+
+std::string Odstranit_Koncova_Lomitka(const std::string& Text) {
+  const size_t p = Text.find_last_not_of(kOddelovac);
+  return p == std::string::npos ? std::string() : Text.substr(0, p + 1);
+}
+
+std::string Cesta_Programu() {
+  {
+    std::lock_guard<std::mutex> zamek(g_cesta_mutex);
+    if (!g_cesta_programu.empty()) return g_cesta_programu;
+  }
+  static const std::string skutecna = platforma::Cesta_Spustitelneho_Souboru();
+  return skutecna;
+}
+
+void Nastavit_Cestu_Programu(const std::string& Cesta) {
+  std::lock_guard<std::mutex> zamek(g_cesta_mutex);
+  g_cesta_programu = Cesta;
+}
+
+std::string Adresar_Programu() {
+  return Odstranit_Koncova_Lomitka(Adresar_Souboru(Cesta_Programu()));
+}
+
+std::string Adresar_Windows() { return "/etc"; }
+
+std::string Rozvinout_SystemRoot(const std::string& Text) {
+  static const std::string kZastupce = "%SYSTEMROOT%";
+  // Velka_Pismena keeps every byte in its place, so the position holds for Text too.
+  const size_t p = Velka_Pismena(Text).find(kZastupce);
+  if (p == std::string::npos) return Text;
+  return Adresar_Windows() + Text.substr(p + kZastupce.size());
+}
+
+std::string Adresar_Temp() {
+  std::string tmp = platforma::Promenna_Prostredi("TMPDIR");
+  if (tmp.empty()) tmp = "/tmp";
+  return Rozvinout_SystemRoot(Odstranit_Koncova_Lomitka(tmp));
+}
+
+std::string Jmeno_Uzivatele() { return platforma::Jmeno_Prihlaseneho_Uzivatele(); }
+
+std::string Jmeno_Pocitace() {
+  std::string jmeno = platforma::Jmeno_Hostitele();
+  const size_t tecka = jmeno.find('.');
+  if (tecka != std::string::npos) jmeno.resize(tecka);
+  if (jmeno.size() > 15) jmeno.resize(15);  // the short computer-name rule of the family
+  return jmeno;
+}
+
+int Kod_Verze_Windows(const TVerze_Windows& Verze) {
+  if (!Verze.Nt) {
+    if (Verze.Major != 4) return 0;
+    switch (Verze.Minor) {
+      case 0: return 1;
+      case 10: return (Verze.Service_Pack.size() >= 2 && Verze.Service_Pack[1] == 'A') ? 3 : 2;
+      case 90: return 4;
+      default: return 0;
+    }
+  }
+  if (Verze.Major >= 1 && Verze.Major <= 4) return 5;
+  if (Verze.Major == 5) {
+    switch (Verze.Minor) {
+      case 0: return 6;
+      case 1: return 7;
+      case 2: return 8;
+      default: return 0;
+    }
+  }
+  if (Verze.Major != 6) return 0;
+  int kod = 0;
+  switch (Verze.Minor) {
+    case 0: kod = 9; break;
+    case 1: kod = 10; break;
+    case 2: kod = 11; break;
+    case 3: kod = 12; break;
+    default: kod = 0; break;
+  }
+  // The system reports 6.2 to programs that do not declare newer systems; only a true
+  // version of 10 or more turns the code into 10 or 11, so Vista to 8.1 keep theirs.
+  if (Verze.Skutecna_Znama && Verze.Skutecny_Major >= 10)
+    kod = Verze.Skutecny_Build >= 22000 ? 14 : 13;
+  return kod;
+}
+
+int Kod_Verze_Windows() { return 0; }  // this system has no Windows version
+
+std::string Verze_Windows(int Kod) {
+  static const char* const kNazvy[] = {
+      "",           "WINDOWS 95",   "WINDOWS 98",          "WINDOWS 98SE",  "WINDOWS ME",
+      "WINDOWS NT", "WINDOWS 2000", "WINDOWS XP",          "WINDOWS SERVER 2003",
+      "WINDOWS VISTA", "WINDOWS 7", "WINDOWS 8",           "WINDOWS 8.1",   "WINDOWS 10",
+      "WINDOWS 11"};
+  if (Kod < 1 || Kod > 14) return {};
+  return kNazvy[Kod];
+}
+
+std::string Verze_Windows() { return Verze_Windows(Kod_Verze_Windows()); }
+
+std::string IP_Adresa_Pocitace() {
+  const auto adresy = platforma::IPv4_Adresy_Hostitele();
+  return adresy.empty() ? std::string() : adresy.back();
+}
+
+std::string Int64_Na_Text(int64_t Cislo) { return std::to_string(Cislo); }
+
+int64_t Velikost_Souboru(const std::string& Cesta) {
+  const platforma::TPolozka p = platforma::Zjistit_Polozku(Cesta);
+  switch (p.Druh) {
+    case platforma::Druh_Polozky::Soubor: return p.Velikost;
+    case platforma::Druh_Polozky::Nepristupna: return -2;
+    default: return -1;  // missing, or a directory: only files count
+  }
+}
+
+int Nacist_Soubor(const std::string& Soubor, std::string& Cil) {
+  std::string obsah;
+  const int vysledek = platforma::Precist_Soubor(Soubor, obsah);
+  if (vysledek != 0) return vysledek;
+  // The text ends at the first zero byte, as a C string read from the file would.
+  const size_t nula = obsah.find('\0');
+  if (nula != std::string::npos) obsah.resize(nula);
+  Cil = std::move(obsah);
+  return 0;
+}
+
+TPoleString Rozdelit_Prikazovy_Radek(const std::string& Parametry) {
+  TPoleString argumenty;
+  std::string aktualni;
+  bool v_argumentu = false;  // an argument has begun (it may still be empty: "")
+  bool v_uvozovkach = false;
+  size_t i = 0;
+  const size_t n = Parametry.size();
+  while (i < n) {
+    const char c = Parametry[i];
+    if ((c == ' ' || c == '\t') && !v_uvozovkach) {
+      if (v_argumentu) {
+        argumenty.push_back(std::move(aktualni));
+        aktualni.clear();
+        v_argumentu = false;
+      }
+      ++i;
+      continue;
+    }
+    v_argumentu = true;
+    if (c == '\\') {
+      size_t lomitka = 0;
+      while (i < n && Parametry[i] == '\\') {
+        ++lomitka;
+        ++i;
+      }
+      if (i < n && Parametry[i] == '"') {
+        // 2n backslashes and a quote: n backslashes, the quote is a delimiter;
+        // 2n+1 backslashes and a quote: n backslashes and a literal quote.
+        aktualni.append(lomitka / 2, '\\');
+        if (lomitka % 2 == 1) {
+          aktualni += '"';
+          ++i;
+        }
+      } else {
+        aktualni.append(lomitka, '\\');  // not before a quote: taken as they stand
+      }
+      continue;
+    }
+    if (c == '"') {
+      if (v_uvozovkach && i + 1 < n && Parametry[i + 1] == '"') {
+        aktualni += '"';  // "" inside quotes is one literal quote
+        i += 2;
+        continue;
+      }
+      v_uvozovkach = !v_uvozovkach;
+      ++i;
+      continue;
+    }
+    aktualni += c;
+    ++i;
+  }
+  if (v_argumentu) argumenty.push_back(std::move(aktualni));
+  return argumenty;
+}
+
+std::string Uvozovat_Parametr(const std::string& Parametr) {
+  if (!Parametr.empty() && Parametr.find_first_of(" \t\"") == std::string::npos) return Parametr;
+  std::string vysledek = "\"";
+  size_t lomitka = 0;
+  for (const char c : Parametr) {
+    if (c == '\\') {
+      ++lomitka;
+      continue;
+    }
+    if (c == '"') {
+      vysledek.append(lomitka * 2 + 1, '\\');  // each backslash doubled, the quote escaped
+      vysledek += '"';
+    } else {
+      vysledek.append(lomitka, '\\');
+      vysledek += c;
+    }
+    lomitka = 0;
+  }
+  vysledek.append(lomitka * 2, '\\');  // they stand before the closing quote
+  vysledek += '"';
+  return vysledek;
+}
+
+bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
+                     int64_t& Id_Procesu) {
+  // The show flag has no counterpart here: a started program opens its own windows
+  // on the display it finds, or runs without one.
+  (void)Zobrazit;
+  // The command line is "\"" + Program + "\" " + Parametry; its first element is the
+  // program itself, so the arguments are the program path and the split parameters.
+  TPoleString argumenty = Rozdelit_Prikazovy_Radek(Parametry);
+  argumenty.insert(argumenty.begin(), Program);
+  Id_Procesu = platforma::Spustit_Proces(Program, argumenty, false);
+  return Id_Procesu != 0;
+}
+
+bool Spustit_Na_Pozadi(const std::string& Program) {
+  return platforma::Spustit_Proces(Program, {Program}, true) != 0;
+}
+
+int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
+  return platforma::Ukoncit_Proces(Pid, Ocekavany_Nazev);
+}
+
+namespace {
+
+// A request to the running copy: a mark, then the window class and the caption, each
+// ended by a zero byte (neither text can hold one).
+const std::string kZnacka_Pozadavku("TRIVASTO-OKNO", 14);  // the mark with its zero
+
+std::mutex g_obsluha_mutex;
+TObsluha_Instance g_obsluha;
+
+void Prijmout_Pozadavek(const std::string& Zprava) {
+  if (Zprava.compare(0, kZnacka_Pozadavku.size(), kZnacka_Pozadavku) != 0) return;
+  const size_t zacatek = kZnacka_Pozadavku.size();
+  const size_t konec_tridy = Zprava.find('\0', zacatek);
+  if (konec_tridy == std::string::npos) return;
+  const size_t konec_titulku = Zprava.find('\0', konec_tridy + 1);
+  if (konec_titulku == std::string::npos || konec_titulku + 1 != Zprava.size()) return;
+  TObsluha_Instance obsluha;
+  {
+    std::lock_guard<std::mutex> zamek(g_obsluha_mutex);
+    obsluha = g_obsluha;
+  }
+  if (!obsluha) return;  // nobody answers requests yet: dropped
+  try {
+    obsluha(Zprava.substr(zacatek, konec_tridy - zacatek),
+            Zprava.substr(konec_tridy + 1, konec_titulku - konec_tridy - 1));
+  } catch (...) {
+    // A failing answer must not take the running copy down.
+  }
+}
+
+}  // namespace
+
+bool Aplikace_Uz_Bezi(const std::string& Instance, const std::string& Trida,
+                      const std::string& Titulek) {
+  if (platforma::Zabrat_Instanci(Instance) != platforma::Vysledek_Zabrani::Obsazeno) return false;
+  // The running copy brings its window forward; whether it could is not our concern.
+  if (!Trida.empty() || !Titulek.empty())
+    platforma::Poslat_Instanci(Instance, kZnacka_Pozadavku + Trida + '\0' + Titulek + '\0');
+  return true;
+}
+
+void Aplikace_Nastavit_Obsluhu(TObsluha_Instance Obsluha) {
+  {
+    std::lock_guard<std::mutex> zamek(g_obsluha_mutex);
+    g_obsluha = std::move(Obsluha);
+  }
+  platforma::Nastavit_Prijemce_Instance(Prijmout_Pozadavek);
+}
+
+std::string Vyvojove_Prostredi_Titulek;
+
+bool Bezi_Vyvojove_Prostredi() {
+  if (Vyvojove_Prostredi_Titulek.empty()) return false;
+  for (const std::string& titulek : platforma::Titulky_Oken())
+    if (titulek == Vyvojove_Prostredi_Titulek) return true;
+  return false;
+}
