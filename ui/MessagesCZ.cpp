@@ -33,18 +33,20 @@ struct TTlacitko_Vzor {
   const char* Text;  // UTF-8 caption with its accelerator
   int32_t Vysledek;  // 0: the button closes nothing (help)
   QStyle::StandardPixmap Glyf;
+  QStyle::StandardPixmap Nahradni;  // when the style has no glyph of that kind
 };
 
 const TTlacitko_Vzor Vzory[TMessageForm::Pocet_Tlacitek] = {
-    {"&Ano", Vysledek_Ano, QStyle::SP_DialogYesButton},
-    {"&Ne", Vysledek_Ne, QStyle::SP_DialogNoButton},
-    {"&OK", Vysledek_OK, QStyle::SP_DialogOkButton},
-    {"&Storno", Vysledek_Storno, QStyle::SP_DialogCancelButton},
-    {"Př&erušit", Vysledek_Prerusit, QStyle::SP_DialogAbortButton},
-    {"O&pakovat", Vysledek_Opakovat, QStyle::SP_DialogRetryButton},
-    {"&Ignorovat", Vysledek_Ignorovat, QStyle::SP_DialogIgnoreButton},
-    {"&Všechny", Vysledek_Vsechny, QStyle::SP_DialogYesToAllButton},
-    {"&Nápověda", Vysledek_Zadny, QStyle::SP_DialogHelpButton},
+    {"&Ano", Vysledek_Ano, QStyle::SP_DialogYesButton, QStyle::SP_DialogApplyButton},
+    {"&Ne", Vysledek_Ne, QStyle::SP_DialogNoButton, QStyle::SP_DialogCancelButton},
+    {"&OK", Vysledek_OK, QStyle::SP_DialogOkButton, QStyle::SP_DialogApplyButton},
+    {"&Storno", Vysledek_Storno, QStyle::SP_DialogCancelButton, QStyle::SP_DialogCloseButton},
+    {"Př&erušit", Vysledek_Prerusit, QStyle::SP_DialogAbortButton, QStyle::SP_BrowserStop},
+    {"O&pakovat", Vysledek_Opakovat, QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload},
+    {"&Ignorovat", Vysledek_Ignorovat, QStyle::SP_DialogIgnoreButton,
+     QStyle::SP_MediaSkipForward},
+    {"&Všechny", Vysledek_Vsechny, QStyle::SP_DialogYesToAllButton, QStyle::SP_DialogApplyButton},
+    {"&Nápověda", Vysledek_Zadny, QStyle::SP_DialogHelpButton, QStyle::SP_MessageBoxQuestion},
 };
 
 const char* const Tituly[4] = {"Varování", "Chyba", "Informace", "Potvrzení"};
@@ -104,7 +106,9 @@ TMessageForm::TMessageForm(QWidget* Rodic)
   // Created in table order, so the tab order follows the button numbers.
   for (int i = 0; i < Pocet_Tlacitek; ++i) {
     Tlacitka[i] = new QPushButton(QString::fromUtf8(Vzory[i].Text), this);
-    Tlacitka[i]->setIcon(style()->standardIcon(Vzory[i].Glyf, nullptr, this));
+    QIcon Glyf = style()->standardIcon(Vzory[i].Glyf, nullptr, this);
+    if (Glyf.isNull()) Glyf = style()->standardIcon(Vzory[i].Nahradni, nullptr, this);
+    Tlacitka[i]->setIcon(Glyf);
     Tlacitka[i]->setGeometry(1 + i * 88, 120, Tlacitko_Sirka, Tlacitko_Vyska);
     Tlacitka[i]->hide();
     const int32_t Vysledek = Vzory[i].Vysledek;
@@ -167,9 +171,10 @@ void TMessageForm::Pripravit(const std::string& Text, uint8_t Druh, uint16_t Tla
   const int Vyska = Label_Nahore + Label1->height() + Tlacitko_Vyska + 40;
   int k = 0;
   for (QPushButton* Tlacitko : Tlacitka) {
+    Tlacitko->move(Tlacitko->x(), Vyska - Tlacitko_Vyska - 10);
     if (Tlacitko->isHidden()) continue;
     ++k;
-    Tlacitko->move((k - 1) * Tlacitko_Sirka + k * Mezera, Vyska - Tlacitko_Vyska - 10);
+    Tlacitko->move((k - 1) * Tlacitko_Sirka + k * Mezera, Tlacitko->y());
   }
   setFixedSize(Sirka, Vyska);
   // The frame is the window manager's and unknown before the window is shown, so the
