@@ -1,0 +1,283 @@
+#include "config/Ini_Soubor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "common/Pomocnik.h"
+#include "util/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// cp1250 from UTF-8, short enough for tables.
+std::string C(const std::string& utf8) { return Utf8_Na_Cp1250(utf8); }
+
+class IniTest : public ::testing::Test {
+ protected:
+  fs::path Soubor() const { return adr_ / "Trivasto.ini"; }
+  TIniSoubor Ini() const { return TIniSoubor(Utf8_Na_Cp1250(Soubor().string())); }
+  void Zapsat(const std::string& obsah) const { test::Zapsat(Soubor(), obsah); }
+  std::string Obsah() const { return test::Precist(Soubor()); }
+
+  test::Docasny_Adresar adr_;
+};
+
+// As the Windows functions leave it: CR LF, names in the case they were written with.
+const std::string kWindows =
+    C("[PC1 - Databáze]\r\n"
+      "Host=192.168.1.5\r\n"
+      "User=zaloha\r\n"
+      "Database=trivasto\r\n"
+      "Min. počet záloh=10\r\n"
+      "[Update]\r\n"
+      "Adresa=\\\\Server\r\n"
+      "[PC1 - TRIVASTO_HLIDAC.EXE]\r\n"
+      "Doba nečinnosti=5\r\n"
+      "[PC1 - TRIVASTO_HLIDAC.EXE - ZÁLOHA DAT - Okno]\r\n"
+      "X=120\r\n"
+      "Y=-40\r\n");
+
+struct TCteni {
+  const char* Sekce;
+  const char* Klic;
+  const char* Hodnota;  // "<none>" when the default comes back
+};
+
+TEST_F(IniTest, ReadsWindowsFileWithNamesInAnyCase) {
+  Zapsat(kWindows);
+  const TCteni pripady[] = {
+      {"PC1 - Databáze", "Host", "192.168.1.5"},
+      {"pc1 - DATABÁZE", "HOST", "192.168.1.5"},
+      {"  PC1 - databáze ", " user ", "zaloha"},
+      {"PC1 - Databáze", "MIN. POČET ZÁLOH", "10"},
+      {"update", "adresa", "\\\\Server"},
+      {"pc1 - trivasto_hlidac.exe", "DOBA NEČINNOSTI", "5"},
+      {"PC1 - TRIVASTO_HLIDAC.EXE - záloha dat - okno", "x", "120"},
+      {"PC1 - Databaze", "Host", "<none>"},  // a letter without its accent is another letter
+      {"PC1 - Databáze", "Heslo", "<none>"},
+      {"Chybi", "Host", "<none>"},
+  };
+  const TIniSoubor ini = Ini();
+  for (const auto& p : pripady)
+    EXPECT_EQ(ini.Cist_Text(C(p.Sekce), C(p.Klic), "<none>"), C(p.Hodnota))
+        << p.Sekce << " / " << p.Klic;
+  EXPECT_EQ(ini.Cist_Cislo(C("PC1 - TRIVASTO_HLIDAC.EXE - ZÁLOHA DAT - Okno"), "Y", 0), -40);
+  EXPECT_EQ(ini.Sekce(),
+            (std::vector<std::string>{C("PC1 - Databáze"), "Update", "PC1 - TRIVASTO_HLIDAC.EXE",
+                                      C("PC1 - TRIVASTO_HLIDAC.EXE - ZÁLOHA DAT - Okno")}));
+  EXPECT_EQ(ini.Klice(C("pc1 - databáze")),
+            (std::vector<std::string>{"Host", "User", "Database", C("Min. počet záloh")}));
+  EXPECT_TRUE(ini.Existuje_Sekce("UPDATE"));
+  EXPECT_FALSE(ini.Existuje_Sekce("Updat"));
+}
+
+TEST_F(IniTest, LineSyntaxValuesTrimmedQuotesCommentsAndStrayLines) {
+  Zapsat(
+      "Pred=sekci\n"
+      "[S]\n"
+      "  Mezery \t=  \t hodnota s mezerami \t \n"
+      "Prazdna=\n"
+      "Dvojite=\"  v uvozovkach  \"\n"
+      "Jednoduche='jedna'\n"
+      "Nesparovane=\"abc\n"
+      "Smisene=\"abc'\n"
+      "Jen=\"\n"
+      "Vnitrni=a\"b\"c\n"
+      "Rovnitka=a=b=c\n"
+      ";Komentar=1\n"
+      "  ;Odsazeny=1\n"
+      "BezRovnitka\n"
+      "=bez jmena\n"
+      "[Zavorka]v nazvu]\n"
+      "K=v\n"
+      "[Neuzavrena\n"
+      "L=w");
+  const TIniSoubor ini = Ini();
+  const TCteni pripady[] = {
+      {"S", "Mezery", "hodnota s mezerami"},
+      {"S", "Prazdna", ""},  // present but empty: no default
+      {"S", "Dvojite", "  v uvozovkach  "},
+      {"S", "Jednoduche", "jedna"},
+      {"S", "Nesparovane", "\"abc"},
+      {"S", "Smisene", "\"abc'"},
+      {"S", "Jen", "\""},
+      {"S", "Vnitrni", "a\"b\"c"},
+      {"S", "Rovnitka", "a=b=c"},
+      {"S", ";Komentar", "<none>"},
+      {"S", "Komentar", "<none>"},
+      {"S", "BezRovnitka", "<none>"},
+      {"S", "", "<none>"},
+      {"", "Pred", "<none>"},
+      {"Zavorka]v nazvu", "K", "v"},
+      // A '[' line without ']' is no section header: its keys still belong to the last one.
+      {"Zavorka]v nazvu", "L", "w"},
+  };
+  for (const auto& p : pripady)
+    EXPECT_EQ(ini.Cist_Text(p.Sekce, p.Klic, "<none>"), p.Hodnota) << p.Klic;
+}
+
+TEST_F(IniTest, FirstOccurrenceWinsForDuplicateSectionsAndKeys) {
+  Zapsat("[A]\r\nx=1\r\nx=2\r\n[B]\r\nz=0\r\n[a]\r\nx=3\r\ny=4\r\n");
+  TIniSoubor ini = Ini();
+  EXPECT_EQ(ini.Cist_Text("A", "x", ""), "1");
+  EXPECT_EQ(ini.Cist_Text("A", "y", "none"), "none");  // keys of the later [a] are not seen
+  EXPECT_EQ(ini.Sekce(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ini.Klice("a"), (std::vector<std::string>{"x"}));
+  ASSERT_TRUE(ini.Zapsat_Text("a", "X", "9"));
+  ASSERT_TRUE(ini.Zapsat_Text("a", "y", "5"));
+  EXPECT_EQ(Obsah(), "[A]\r\nx=9\r\nx=2\r\ny=5\r\n[B]\r\nz=0\r\n[a]\r\nx=3\r\ny=4\r\n");
+}
+
+struct TCislo {
+  const char* Text;
+  int32_t Vysledek;
+};
+
+TEST_F(IniTest, IntegersMustBeWholeDecimal32BitValues) {
+  const TCislo pripady[] = {
+      {"10", 10},
+      {"  -5 ", -5},
+      {"+7", 7},
+      {"007", 7},
+      {"\"42\"", 42},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", -1},
+      {"-2147483649", -1},
+      {"99999999999999999999999", -1},
+      {"12abc", -1},
+      {"abc", -1},
+      {"", -1},
+      {"-", -1},
+      {"1 2", -1},
+      {"0x10", -1},
+      {"1.5", -1},
+      {"+-1", -1},
+  };
+  for (const auto& p : pripady) {
+    Zapsat(std::string("[S]\r\nK=") + p.Text + "\r\n");
+    EXPECT_EQ(Ini().Cist_Cislo("S", "K", -1), p.Vysledek) << p.Text;
+  }
+  EXPECT_EQ(Ini().Cist_Cislo("S", "Chybi", 77), 77);
+}
+
+TEST_F(IniTest, WriteChangesOnlyItsOwnLineAndKeepsEveryOtherByte) {
+  // LF and CR LF mixed, comments, blank lines, odd spacing, cp1250 and control bytes.
+  const std::string zacatek = C("; nastavení\n[Jiná]\r\n  klíč = stará \t\n\n");
+  const std::string konec = "\n[Dalsi]\r\nb=\x01\x80\xFF\r\n\r\n;konec";
+  Zapsat(zacatek + "[S]\r\n  Klic  =  1  \r\na=b\r\n\r\n" + konec);
+  TIniSoubor ini = Ini();
+  ASSERT_TRUE(ini.Zapsat_Text("s", "KLIC", "2"));  // in place, name kept as it stood
+  EXPECT_EQ(Obsah(), zacatek + "[S]\r\n  Klic  =2\r\na=b\r\n\r\n" + konec);
+  ASSERT_TRUE(ini.Zapsat_Cislo("S", "Novy", -3));  // after the section's last line
+  EXPECT_EQ(Obsah(), zacatek + "[S]\r\n  Klic  =2\r\na=b\r\nNovy=-3\r\n\r\n" + konec);
+  ASSERT_TRUE(ini.Zapsat_Text(C("Nová sekce"), C("Doba nečinnosti"), "1"));  // at the end
+  const std::string vse = zacatek + "[S]\r\n  Klic  =2\r\na=b\r\nNovy=-3\r\n\r\n" + konec + "\r\n" +
+                          C("[Nová sekce]\r\nDoba nečinnosti=1\r\n");
+  EXPECT_EQ(Obsah(), vse);
+  EXPECT_EQ(ini.Cist_Text(C("NOVÁ SEKCE"), C("DOBA NEČINNOSTI"), ""), "1");
+  // Writing the value that stands there already leaves the file as it is.
+  ASSERT_TRUE(ini.Zapsat_Text("S", "Novy", "-3"));
+  EXPECT_EQ(Obsah(), vse);
+}
+
+TEST_F(IniTest, WriteIntoEmptySectionAndFileWithoutLineEnd) {
+  Zapsat("[Prazdna]\n[Posledni]\nx=1");
+  TIniSoubor ini = Ini();
+  ASSERT_TRUE(ini.Zapsat_Text("Prazdna", "a", "1"));
+  ASSERT_TRUE(ini.Zapsat_Text("Posledni", "y", "2"));
+  ASSERT_TRUE(ini.Zapsat_Text("Posledni", "x", "3"));
+  EXPECT_EQ(Obsah(), "[Prazdna]\na=1\r\n[Posledni]\nx=3\r\ny=2\r\n");
+}
+
+TEST_F(IniTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
+  TIniSoubor ini = Ini();
+  EXPECT_EQ(ini.Cist_Text("S", "K", "vychozi"), "vychozi");
+  EXPECT_EQ(ini.Cist_Cislo("S", "K", 10), 10);
+  EXPECT_TRUE(ini.Sekce().empty());
+  EXPECT_FALSE(fs::exists(Soubor()));
+  ASSERT_TRUE(ini.Zapsat_Text("Update", "Adresa", "\\\\Server"));
+  EXPECT_EQ(Obsah(), "[Update]\r\nAdresa=\\\\Server\r\n");
+  // A file in a folder that does not exist cannot be made.
+  TIniSoubor jinde(Utf8_Na_Cp1250(adr_.Text() + "/chybi/x.ini"));
+  EXPECT_FALSE(jinde.Zapsat_Text("S", "K", "v"));
+  EXPECT_EQ(jinde.Cist_Text("S", "K", "d"), "d");
+}
+
+TEST_F(IniTest, RefusesNamesAndValuesThatCannotStandOnOneLine) {
+  Zapsat("[S]\r\nK=1\r\n");
+  TIniSoubor ini = Ini();
+  const std::pair<std::string, std::string> spatne[] = {
+      {"S", ""},   {"S", "  "},   {"S", "a=b"},      {"S", ";k"},
+      {"S", "[k"}, {"S", "k\nX"}, {"S\r\n[T]", "k"}, {std::string("S\0T", 3), "k"},
+  };
+  for (const auto& [sekce, klic] : spatne) EXPECT_FALSE(ini.Zapsat_Text(sekce, klic, "v")) << klic;
+  EXPECT_FALSE(ini.Zapsat_Text("S", "K", "1\r\n[Jina]\r\nHost=x"));
+  EXPECT_FALSE(ini.Zapsat_Text("S", "K", std::string("a\0b", 3)));
+  EXPECT_EQ(Obsah(), "[S]\r\nK=1\r\n");
+}
+
+TEST_F(IniTest, WriteKeepsModeAndSymlinkAndLeavesNoTemporaryFile) {
+  Zapsat("[S]\r\nK=1\r\n");
+  fs::permissions(Soubor(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(Soubor(), adr_ / "odkaz.ini");
+  TIniSoubor odkaz(Utf8_Na_Cp1250((adr_ / "odkaz.ini").string()));
+  ASSERT_TRUE(odkaz.Zapsat_Text("S", "K", "2"));
+  EXPECT_TRUE(fs::is_symlink(adr_ / "odkaz.ini"));
+  EXPECT_EQ(Obsah(), "[S]\r\nK=2\r\n");
+  EXPECT_EQ(fs::status(Soubor()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  size_t polozek = 0;
+  for (const auto& e : fs::directory_iterator(adr_.Cesta())) polozek += e.exists() ? 1 : 0;
+  EXPECT_EQ(polozek, 2u);
+}
+
+TEST_F(IniTest, BadFilesGiveResultsNotCrashes) {
+  // Binary noise with NUL bytes, then a key after it.
+  std::mt19937 nahoda(7);
+  std::string binarni(200000, '\0');
+  for (char& c : binarni) c = static_cast<char>(nahoda());
+  Zapsat(binarni + "\r\n[S]\r\nK=ok\r\n");
+  EXPECT_EQ(Ini().Cist_Text("S", "K", ""), "ok");
+  TIniSoubor ini = Ini();
+  ASSERT_TRUE(ini.Zapsat_Text("S", "K", "nove"));
+  EXPECT_EQ(Obsah(), binarni + "\r\n[S]\r\nK=nove\r\n");
+
+  // Lines of megabytes: a key and a value of 8 MB each, and no final line end.
+  const std::string dlouhy(8 << 20, 'x');
+  Zapsat("[S]\r\n" + dlouhy + "=1\r\nK=" + dlouhy);
+  EXPECT_EQ(Ini().Cist_Text("S", "K", ""), dlouhy);
+  EXPECT_EQ(Ini().Cist_Text("S", dlouhy, ""), "1");
+  ASSERT_TRUE(ini.Zapsat_Cislo("S", "K", 5));
+  EXPECT_EQ(Ini().Cist_Cislo("S", "K", 0), 5);
+
+  // Many sections: listing them stays linear.
+  std::string mnoho;
+  for (int i = 0; i < 200000; ++i)
+    mnoho += "[S" + std::to_string(i) + "]\r\nK=" + std::to_string(i) + "\r\n";
+  Zapsat(mnoho);
+  EXPECT_EQ(Ini().Sekce().size(), 200000u);
+  EXPECT_EQ(Ini().Cist_Cislo("s199999", "k", 0), 199999);
+}
+
+TEST_F(IniTest, FilesThatCannotBeReadGiveDefaultsAndAreNeverRewritten) {
+  // Beyond the size the module reads (sparse, so it costs no disk).
+  Zapsat("[S]\r\nK=1\r\n");
+  fs::resize_file(Soubor(), 65u << 20);
+  TIniSoubor velky = Ini();
+  EXPECT_EQ(velky.Cist_Text("S", "K", "d"), "d");
+  EXPECT_FALSE(velky.Zapsat_Text("S", "K", "2"));
+  EXPECT_EQ(fs::file_size(Soubor()), 65u << 20);
+  // A directory in the file's place.
+  fs::remove(Soubor());
+  fs::create_directory(Soubor());
+  TIniSoubor adresar = Ini();
+  EXPECT_EQ(adresar.Cist_Cislo("S", "K", 3), 3);
+  EXPECT_FALSE(adresar.Zapsat_Text("S", "K", "2"));
+  EXPECT_TRUE(fs::is_directory(Soubor()));
+}
+
+}  // namespace
