@@ -3,7 +3,6 @@
 // installation of newer files, and the per-computer update log uploaded to the server.
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,7 +63,7 @@ class T_Aktualizace_Software_Logovani {
 
   T_Aktualizace_Software* Vlastnik;  // not owned
   std::string Soubor_Logu_;
-  std::FILE* Textovy_Soubor = nullptr;  // open only while one line is written
+  int Textovy_Soubor = -1;           // open only while one line is written
 };
 
 class T_Aktualizace_Software : public T_FTP {

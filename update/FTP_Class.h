@@ -88,8 +88,8 @@ class T_FTP {
  private:
   struct TKlient;
   int Seznam(T_FTP_Soubory& Cil, bool Adresare);
-  void Obnovit_Klienta();
-  void FTPWork(int64_t Prenoseno);
+  bool Obnovit_Klienta();
+  void FTPWork(int64_t Prenoseno);  // bytes transferred so far -> the gauge
 
   std::unique_ptr<TKlient> FTP;               // the libcurl handle and its session state
   std::unique_ptr<T_FTP_Form> Okno_Vlastni;

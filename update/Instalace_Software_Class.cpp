@@ -1,44 +1,31 @@
 #include "update/Instalace_Software_Class.h"
 
-#include "util/Kopie_souboru.h"
-#include "util/Rutiny.h"
+#include "update/Nastaveni_Aktualizace.h"
 
-namespace {
-
-// A bare name is a file of the application directory; a name with a directory part is
-// used as it stands.
-std::string Cesta_Pozadovaneho(const std::string& Soubor) {
-  if (Soubor.find('/') == std::string::npos && Soubor.find('\\') == std::string::npos)
-    return Adresar_Programu() + "/" + Soubor;
-  return Soubor;
+T_FTP_Loginy T_Aktualizace_Software_Tesk_Ombrel::Loginy_Tesk(const std::string& Aplikace) {
+  const TNastaveni_Aktualizace n = Nacist_Nastaveni_Aktualizace();
+  const std::string heslo = Dekodovat_Heslo(n.Zdroj1_Heslo, n.Heslo_Posun, n.Heslo_Delitel);
+  const std::string adresar = "/www/soft_update/" + Aplikace + "/";
+  return {{n.Zdroj1_Host, n.Zdroj1_User, heslo, adresar},
+          {n.Zdroj1_IPv4, n.Zdroj1_User, heslo, adresar}};
 }
 
-}  // namespace
+T_FTP_Loginy T_Aktualizace_Software_Tesk_Ombrel::Loginy_Ombrel(const std::string& Aplikace) {
+  const TNastaveni_Aktualizace n = Nacist_Nastaveni_Aktualizace();
+  return {{n.Zdroj2_Host, n.Zdroj2_User,
+           Dekodovat_Heslo(n.Zdroj2_Heslo, n.Heslo_Posun, n.Heslo_Delitel), "/" + Aplikace + "/"}};
+}
 
-void T_Instalator::Instalovat(const std::vector<std::string>& Soubory, const T_FTP_Loginy& Zdroje,
-                              const QImage* Obrazek, TOznameni Pri_Startu,
-                              TOznameni Pred_Spustenim) {
-  bool Chybi = false;
-  for (const std::string& Soubor : Soubory) {
-    if (!Soubor_Existuje(Cesta_Pozadovaneho(Soubor))) {
-      Chybi = true;
-      break;
-    }
-  }
-  if (!Chybi) return;
-  // The check and installation follow in the next change of this file.
-  (void)Zdroje;
-  (void)Obrazek;
-  (void)Pri_Startu;
-  (void)Pred_Spustenim;
+T_FTP_Loginy T_Aktualizace_Software_Tesk_Ombrel::Loginy(const std::string& Aplikace) {
+  T_FTP_Loginy v = Loginy_Tesk(Aplikace);
+  for (T_FTP_Login& l : Loginy_Ombrel(Aplikace)) v.push_back(std::move(l));
+  return v;
 }
 
 void T_Instalace_Software_Tesk_Ombrel::Instalovat(const std::vector<std::string>& Soubory,
                                                   const std::string& Aplikace,
                                                   const QImage* Obrazek, TOznameni Pri_Startu,
                                                   TOznameni Pred_Spustenim) {
-  if (Soubory.empty()) return;  // nothing required: no source is even read
-  T_Instalator::Instalovat(Soubory, T_FTP_Loginy{}, Obrazek, std::move(Pri_Startu),
-                           std::move(Pred_Spustenim));
-  (void)Aplikace;
+  T_Instalator::Instalovat(Soubory, T_Aktualizace_Software_Tesk_Ombrel::Loginy(Aplikace), Obrazek,
+                           std::move(Pri_Startu), std::move(Pred_Spustenim));
 }

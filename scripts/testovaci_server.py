@@ -1,0 +1,112 @@
+"""Throwaway servers for the update tests, on loopback only, ending by themselves.
+
+  testovaci_server.py ftp --dir DIR --user USER --password PASS [common options]
+                          [--divna-velikost NAME]
+  testovaci_server.py json --soubor FILE [common options]
+
+Common options: --port N (0, the default, takes a free port), --port-file FILE (the
+port in use is written there once the server listens; without it, printed), --doba
+SECONDS (lifetime, default 300; SIGTERM ends it sooner).
+
+ftp: pyftpdlib with one user whose home is DIR. Wrong passwords are refused at once,
+so tests need not wait. --divna-velikost makes SIZE of that name answer with a text
+that is no number, as some servers do.
+json: answers GET /json with the content of FILE (an IP-information document) and
+everything else with 404.
+"""
+import argparse
+import os
+import sys
+import time
+
+
+def ohlasit_port(port, soubor):
+    if soubor:
+        tmp = soubor + ".tmp"
+        with open(tmp, "w") as f:
+            f.write(str(port))
+        os.replace(tmp, soubor)
+    else:
+        print(port, flush=True)
+
+
+def ftp(a):
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.servers import FTPServer
+    import logging
+
+    logging.basicConfig(level=logging.WARNING)
+    auth = DummyAuthorizer()
+    auth.add_user(a.user, a.password, os.path.abspath(a.dir), perm="elradfmwMT")
+
+    class Obsluha(FTPHandler):
+        authorizer = auth
+        auth_failed_timeout = 0
+
+        def ftp_SIZE(self, path):
+            if a.divna_velikost and os.path.basename(path) == a.divna_velikost:
+                self.respond("213 neni-cislo")
+                return
+            return super().ftp_SIZE(path)
+
+    server = FTPServer(("127.0.0.1", a.port), Obsluha)
+    ohlasit_port(server.address[1], a.port_file)
+    konec = time.monotonic() + a.doba
+    try:
+        while time.monotonic() < konec:
+            server.serve_forever(timeout=0.2, blocking=False)
+    finally:
+        server.close_all()
+
+
+def json(a):
+    from http.server import BaseHTTPRequestHandler, HTTPServer
+
+    class Obsluha(BaseHTTPRequestHandler):
+        def do_GET(self):
+            if self.path != "/json":
+                self.send_error(404)
+                return
+            with open(a.soubor, "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def log_message(self, *args):
+            pass
+
+    server = HTTPServer(("127.0.0.1", a.port), Obsluha)
+    server.timeout = 0.2
+    ohlasit_port(server.server_address[1], a.port_file)
+    konec = time.monotonic() + a.doba
+    try:
+        while time.monotonic() < konec:
+            server.handle_request()
+    finally:
+        server.server_close()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    sub = p.add_subparsers(dest="druh", required=True)
+    f = sub.add_parser("ftp")
+    f.add_argument("--dir", required=True)
+    f.add_argument("--user", required=True)
+    f.add_argument("--password", required=True)
+    f.add_argument("--divna-velikost")
+    j = sub.add_parser("json")
+    j.add_argument("--soubor", required=True)
+    for s in (f, j):
+        s.add_argument("--port", type=int, default=0)
+        s.add_argument("--port-file")
+        s.add_argument("--doba", type=float, default=300)
+    a = p.parse_args()
+    ftp(a) if a.druh == "ftp" else json(a)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,568 @@
+#include "update/Aktualizace_Software_Class.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "config/Ini_Soubor.h"
+#include "log/Logovani.h"
+#include "platform/Log_Soubor.h"
+#include "platform/Platforma.h"
+#include "platform/Soubory_Aktualizace.h"
+#include "update/Nastaveni_Aktualizace.h"
+#include "update/Overeni_Podpisu.h"
+#include "util/Kopie_souboru.h"
+#include "util/Podadresar.h"
+#include "util/Rutiny.h"
+#include "util/Text.h"
+
+namespace {
+
+const std::string kCRLF = "\r\n";
+const std::string kSeznam = "aktualizace.ini";       // the server list (and the local memory)
+const std::string kDokonceni = "aktualizace.dat";    // the finishing program
+const std::string kPodpis = ".minisig";              // the signature beside each file
+
+std::string A() { return Adresar_Programu(); }
+
+std::string Doplnit(int64_t Cislo, size_t Sirka) {
+  std::string t = Int64_Na_Text(Cislo);
+  if (t.size() < Sirka) t.insert(0, Sirka - t.size(), '0');
+  return t;
+}
+
+std::string Format_Datum(int Rok, int Mesic, int Den) {
+  return Doplnit(Rok, 4) + "-" + Doplnit(Mesic, 2) + "-" + Doplnit(Den, 2);
+}
+
+bool Polozka_Existuje(const std::string& Cesta) {
+  return platforma::Zjistit_Polozku(Cesta).Druh != platforma::Druh_Polozky::Chybi;
+}
+
+// A name from the server list that could leave the application directory.
+bool Nebezpecny_Nazev(const std::string& Nazev) {
+  return Nazev.empty() || Nazev == "." || Nazev == ".." || Nazev.find('/') != std::string::npos ||
+         Nazev.find('\\') != std::string::npos;
+}
+
+int64_t Velikost_Ze_Seznamu(const std::string& Nazev, const T_FTP_Soubory& Seznam) {
+  for (const T_FTP_Soubor_Info& s : Seznam)
+    if (s.Nazev == Nazev) return s.Velikost;
+  return 0;
+}
+
+// Executables, libraries and screen savers are stored beside the old versions.
+std::string Ulozeny_Nazev(const std::string& Nazev) {
+  const std::string p = Velka_Pismena(Pripona_Souboru(Nazev));
+  if (p == "EXE") return Zmenit_Priponu(Nazev, "ex_");
+  if (p == "DLL") return Zmenit_Priponu(Nazev, "dl_");
+  if (p == "SCR") return Zmenit_Priponu(Nazev, "sc_");
+  return Nazev;
+}
+
+// Name + today's date, or that + "_" + c for the first c whose name is free.
+std::string Volny_Adresar(const std::string& Zaklad) {
+  const std::string jmeno = Zaklad + Datum_RRRR_MM_DD(Ted());
+  if (!Polozka_Existuje(A() + "/" + jmeno)) return A() + "/" + jmeno;
+  for (int64_t c = 0;; ++c) {
+    const std::string cesta = A() + "/" + jmeno + "_" + Int64_Na_Text(c);
+    if (!Polozka_Existuje(cesta)) return cesta;
+  }
+}
+
+void Pockat_100_ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+// The running program's arguments as the operating system gave them (cp1250).
+std::string Argumenty_Programu() {
+  std::string t = Cesta_Programu();
+  if (QCoreApplication::instance() != nullptr) {
+    const QStringList a = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < a.size(); ++i) t += " " + Utf8_Na_Cp1250(a[i].toStdString());
+  }
+  return t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- date texts
+
+std::string Datum_RRRR_MM_DD(TDatumCas Datum) {
+  int r, m, d, h, n, s, ms;
+  Dekodovat_DatumCas(Datum, r, m, d, h, n, s, ms);
+  if (r < 1 || m < 1 || d < 1) r = m = d = 0;  // could not be taken apart
+  return Format_Datum(r, m, d);
+}
+
+std::string Datum_Cas_RRRR_MM_DD(TDatumCas Hodnota) {
+  TDatumCas dny = 0, cas = 0;
+  Rozdelit_DatumCas(Hodnota, dny, cas);
+  return Datum_RRRR_MM_DD(dny) + " " + Cas_Na_Text(cas);
+}
+
+// ---------------------------------------------------------------- update log
+
+T_Aktualizace_Software_Logovani::T_Aktualizace_Software_Logovani(T_Aktualizace_Software* V)
+    : Vlastnik(V) {}
+
+std::string T_Aktualizace_Software_Logovani::Nazev_Souboru_Logu() const {
+  return A() + "/log/" + Jmeno_Pocitace() + "_ftp.log";
+}
+
+int T_Aktualizace_Software_Logovani::Otevrit() {
+  Textovy_Soubor = Log_Otevrit_Pro_Zapis(Soubor_Logu_);
+  return Textovy_Soubor >= 0 ? 0 : 1;
+}
+
+void T_Aktualizace_Software_Logovani::Zavrit() {
+  Log_Zavrit_Soubor(Textovy_Soubor);
+  Textovy_Soubor = -1;
+}
+
+bool T_Aktualizace_Software_Logovani::Pripsat(const std::string& Radek) {
+  const std::string r = Radek + kCRLF;
+  return platforma::Zapsat_Data(Textovy_Soubor, r.data(), r.size());
+}
+
+int T_Aktualizace_Software_Logovani::Zahajit() {
+  int vysledek = 0;
+  if (!Adresar_Existuje(A() + "/log")) Vytvorit_Podadresar(A() + "/log");
+  Soubor_Logu_ = Nazev_Souboru_Logu();
+  if (Soubor_Existuje(Soubor_Logu_) && Velikost_Souboru(Soubor_Logu_) > 1000000) {
+    const std::string zaklad = Zmenit_Priponu(Soubor_Logu_, "");
+    for (int64_t n = 0;; ++n) {
+      const std::string archiv = zaklad + Doplnit(n, 3);
+      if (Polozka_Existuje(archiv)) continue;
+      if (Log_Prejmenovat_Bez_Prepsani(Soubor_Logu_, archiv) != 0) vysledek = 1;
+      break;
+    }
+  }
+  if (Otevrit() != 0) return vysledek;
+  const std::string ted = Datum_Cas_RRRR_MM_DD(Ted());
+  const std::string uzivatel = Jmeno_Uzivatele();
+  const std::string windows = Verze_Windows();
+  const std::string ip = IP_Adresa_Pocitace();
+  const auto [externi, mesto] = Externi_IP();
+  Pripsat("[" + ted + "] [user: " + uzivatel + "] [Windows: " + windows + "] [IP INT: " + ip +
+          "] [IP EXT: " + externi + "] [IP LOC: " + mesto + "] ");
+  Zavrit();
+  return vysledek;
+}
+
+int T_Aktualizace_Software_Logovani::Zapsat(const std::string& Zprava) {
+  if (Soubor_Logu_.empty()) return 1;
+  if (Otevrit() != 0) return 2;
+  const bool ok = Pripsat("     " + CZ("•") + " " + Datum_Cas_RRRR_MM_DD(Ted()) + "     " + Zprava);
+  Zavrit();
+  return ok ? 0 : 3;
+}
+
+void T_Aktualizace_Software_Logovani::Ukoncit() {
+  if (!Soubor_Logu_.empty() && Otevrit() == 0) {
+    Pripsat("");
+    Zavrit();
+  }
+  T_FTP_Soubory adresare;
+  if (Vlastnik == nullptr || Soubor_Logu_.empty() || Vlastnik->Seznam_Adresaru(adresare) != 0) return;
+  // The server keeps every computer's log in the update directory's "log"; a server
+  // without one gets it made.
+  const bool je_log = T_FTP::Je_V_Seznamu("log", adresare) || Vlastnik->Vytvorit_Vzdaleny_Adresar("log");
+  if (je_log && Vlastnik->Zmenit_Adresar("log")) {
+    Vlastnik->Upload(Soubor_Logu_, Jmeno_Souboru(Soubor_Logu_), Velikost_Souboru(Soubor_Logu_));
+    Vlastnik->Zmenit_Adresar("..");
+  }
+  Soubor_Logu_.clear();
+}
+
+std::pair<std::string, std::string> T_Aktualizace_Software_Logovani::Externi_IP() {
+  std::string sluzba = Nacist_Nastaveni_Aktualizace().IP_Sluzba;
+  while (!sluzba.empty() && sluzba.back() == '/') sluzba.pop_back();
+  if (sluzba.empty()) return {};
+  // The download goes to the first free temporary name; making it exclusively keeps a
+  // link planted under that name from redirecting the write.
+  const std::string tmp = Adresar_Temp();
+  std::string soubor;
+  int fd = -1;
+  for (int64_t n = 0; n < 10000 && fd < 0; ++n) {
+    soubor = tmp + (n == 0 ? "/_of_ip_addr_.tmp" : "/_of_ip_addr_" + Int64_Na_Text(n) + ".tmp");
+    if (Polozka_Existuje(soubor)) continue;
+    fd = platforma::Vytvorit_Novy_Soubor(soubor);
+  }
+  if (fd < 0) return {};
+
+  CURL* h = curl_easy_init();
+  bool ok = false;
+  if (h != nullptr) {
+    struct Cil {
+      int fd;
+      size_t zapsano;
+      bool ok;
+    } cil{fd, 0, true};
+    auto zapis = +[](char* Data, size_t V, size_t N, void* C) -> size_t {
+      auto* c = static_cast<Cil*>(C);
+      c->zapsano += V * N;
+      // An IP-information document is small; anything bigger is no such document.
+      c->ok = c->ok && c->zapsano <= 65536 && platforma::Zapsat_Data(c->fd, Data, V * N);
+      return c->ok ? V * N : 0;
+    };
+    const std::string url = Cp1250_Na_Utf8(sluzba) + "/json";
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // Without network or with a service that does not answer, the header gets empty
+    // values after at most 5 s of connecting or 10 s in all, and the block goes on.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 5L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, zapis);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &cil);
+    ok = curl_easy_perform(h) == CURLE_OK && cil.ok;
+    curl_easy_cleanup(h);
+  }
+  ok = platforma::Zavrit_Soubor(fd) && ok;
+  std::pair<std::string, std::string> v;
+  if (ok) {
+    std::string text;
+    Nacist_Soubor(soubor, text);
+    if (!text.empty()) v = {Hodnota_Klice("\"ip\":", text), Hodnota_Klice("\"city\":", text)};
+  }
+  platforma::Smazat_Soubor(soubor);
+  return v;
+}
+
+std::string T_Aktualizace_Software_Logovani::Hodnota_Klice(const std::string& Klic,
+                                                           const std::string& Text) {
+  const size_t k = Velka_Pismena(Text).find(Velka_Pismena(Klic));
+  if (k == std::string::npos) return std::string();
+  const size_t q1 = Text.find('"', k + Klic.size());
+  if (q1 == std::string::npos) return std::string();
+  const size_t q2 = Text.find('"', q1 + 1);
+  if (q2 == std::string::npos) return std::string();
+  size_t a = q1 + 1, b = q2;
+  while (a < b && static_cast<unsigned char>(Text[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(Text[b - 1]) <= ' ') --b;
+  return Text.substr(a, b - a);
+}
+
+// ---------------------------------------------------------------- update object
+
+T_Aktualizace_Software::T_Aktualizace_Software(bool Zobrazit_Okno) : T_FTP(Zobrazit_Okno) {
+  Logovani = std::make_unique<T_Aktualizace_Software_Logovani>(this);
+}
+
+T_Aktualizace_Software::~T_Aktualizace_Software() { Logovani.reset(); }
+
+int T_Aktualizace_Software::Precist_Text_Ze_Souboru(const std::string& Soubor, std::string& Text) {
+  Text.clear();
+  if (!Soubor_Existuje(Soubor)) return 1;
+  std::string obsah;
+  const int r = platforma::Precist_Soubor(Soubor, obsah);
+  if (r == 1) return 2;
+  if (r != 0) return 3;
+  // Lines end at CR LF or LF; a lone CR is dropped. The result joins them with CR LF.
+  size_t p = 0;
+  while (p < obsah.size()) {
+    size_t e = obsah.find('\n', p);
+    if (e == std::string::npos) e = obsah.size();
+    for (size_t i = p; i < e; ++i)
+      if (obsah[i] != '\r') Text += obsah[i];
+    Text += kCRLF;
+    p = e + 1;
+  }
+  if (!Text.empty()) Text.resize(Text.size() - 2);
+  return 0;
+}
+
+std::string T_Aktualizace_Software::Datum_Souboru(const std::string& Soubor) {
+  TMistni_Cas c;
+  if (!Soubor_Existuje(Soubor) || !platforma::Cas_Zmeny_Souboru(Soubor, c)) return "0000-00-00";
+  return Format_Datum(c.Rok, c.Mesic, c.Den);
+}
+
+int T_Aktualizace_Software::Posledni_Server() {
+  return TIniSoubor(A() + "/" + kSeznam).Cist_Cislo(CZ("Poslední aktualizace"), "Server", -1);
+}
+
+void T_Aktualizace_Software::Ulozit_Posledni_Server(int Index) {
+  TIniSoubor(A() + "/" + kSeznam).Zapsat_Cislo(CZ("Poslední aktualizace"), "Server", Index);
+}
+
+bool T_Aktualizace_Software::Jen_Jednou() {
+  return TIniSoubor(A() + "/ftp.ini").Cist_Cislo("aktualizace", "only one", 0) != 0;
+}
+
+int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
+  Login = T_FTP_Login{};
+  Soubory.clear();
+  Logovani->Zahajit();
+  Logovani->Zapsat(CZ("Spuštěn test aktualizace"));
+  auto chyba = [this](const std::string& Zprava, int Vysledek) {
+    Logovani->Zapsat(CZ("Test aktualizace: chyba: ") + Zprava);
+    Logovani->Ukoncit();
+    Disconnect();
+    return Vysledek;
+  };
+
+  // An override file of the application directory comes first.
+  bool prepis = false, jen_jednou = false;
+  const std::string ftp_ini = A() + "/ftp.ini";
+  if (Soubor_Existuje(ftp_ini)) {
+    T_FTP_Loginy prepisy;
+    Nacist_Loginy(ftp_ini, "ftp server", prepisy);
+    for (const T_FTP_Login& l : prepisy) {
+      if (Connect(l) == 0) {
+        Login = l;
+        prepis = true;
+        jen_jednou = Jen_Jednou();
+        break;
+      }
+    }
+  }
+
+  int index = -1;
+  if (Login.host.empty()) {
+    if (Loginy.empty()) return -100;
+    if (Soubor_Existuje(A() + "/" + kSeznam)) index = Posledni_Server();
+    const int pocet = static_cast<int>(Loginy.size());
+    if (index >= 0 && index < pocet && Connect(Loginy[index]) == 0) Login = Loginy[index];
+    for (int i = 0; Login.host.empty() && i < pocet; ++i) {
+      if (i == index) continue;
+      if (Connect(Loginy[i]) == 0) {
+        Login = Loginy[i];
+        index = i;
+      }
+    }
+    if (Login.host.empty()) {
+      Logovani->Zapsat(CZ("Test aktualizace: chyba: FTP.Connect"));
+      Logovani->Ukoncit();
+      return -200;
+    }
+  }
+
+  T_FTP_Soubory seznam;
+  if (const int c = Seznam_Souboru(seznam); c != 0) return chyba("FTP.Seznam_Souboru", -300 - c);
+  if (!Je_V_Seznamu(kSeznam, seznam)) return chyba(CZ("na serveru chybí aktualizace.ini"), -1);
+  if (!Je_V_Seznamu(kDokonceni, seznam)) return chyba(CZ("na serveru chybí aktualizace.dat"), -2);
+
+  // The server list lands in the application directory (whatever the current
+  // directory), quietly: the progress window stays hidden for it.
+  const std::string mistni_seznam = A() + "/" + kSeznam;
+  T_FTP_Form* okno = Okno;
+  Okno = nullptr;
+  const int stazeno = Download(kSeznam, mistni_seznam, 0);
+  Okno = okno;
+  if (stazeno != 0) return chyba("FTP.Download(aktualizace.ini,aktualizace.ini)", -3);
+  std::string text;
+  if (Precist_Text_Ze_Souboru(mistni_seznam, text) != 0)
+    return chyba("FTP.Precist_Text_Ze_Souboru(aktualizace.ini)", -4);
+  TPoleString pole;
+  Seznam_To_Pole(text, kCRLF, pole, true);
+  if (pole.empty()) return chyba("Seznam_To_Pole(Aktualizace.Ini)", -5);
+
+  T_Soubory_Aktualizace server;
+  bool rovnitko = false;
+  for (const std::string& radek : pole) {
+    const size_t p = radek.find('=');
+    if (p == std::string::npos) continue;
+    rovnitko = true;
+    const std::string nazev = radek.substr(0, p);
+    if (Nebezpecny_Nazev(nazev)) {
+      Logovani->Zapsat(CZ("Test aktualizace: přeskočen nepřípustný název souboru \"") + nazev + "\"");
+      continue;
+    }
+    server.push_back({nazev, radek.substr(p + 1), Velikost_Ze_Seznamu(nazev, seznam)});
+  }
+  if (!rovnitko) return chyba("pos(\"=\",Pole[i])=0", -6);
+
+  T_Soubory_Aktualizace mistni;
+  for (const T_Soubor_Aktualizace& s : server) {
+    const std::string cesta = A() + "/" + s.Nazev;
+    const int64_t v = Velikost_Souboru(cesta);
+    mistni.push_back({s.Nazev, Datum_Souboru(cesta), v < 0 ? 0 : v});
+  }
+  if (index >= 0) Ulozit_Posledni_Server(index);
+  if (prepis && jen_jednou) platforma::Smazat_Soubor(ftp_ini);
+
+  for (size_t k = 0; k < server.size(); ++k) {
+    if (Je_V_Seznamu(server[k].Nazev, seznam) && server[k].Datum > mistni[k].Datum)
+      Soubory.push_back({server[k].Nazev, mistni[k].Datum, server[k].Datum, mistni[k].Velikost,
+                         server[k].Velikost});
+  }
+
+  if (Soubory.empty()) {
+    Logovani->Zapsat(CZ("Ukončen test aktualizace: žádná nová aktualizace (") + Cesta_Programu() +
+                     ": " + Int64_Na_Text(Velikost_Souboru(Cesta_Programu())) + ")");
+    Logovani->Ukoncit();
+    Disconnect();
+    return 0;
+  }
+  Logovani->Zapsat(CZ("Ukončen test aktualizace: nalezena nová aktualizace... Počet souborů: ") +
+                   Int64_Na_Text(static_cast<int64_t>(Soubory.size())));
+  for (size_t i = 0; i < Soubory.size(); ++i)
+    Logovani->Zapsat("     Soubor " + Int64_Na_Text(static_cast<int64_t>(i + 1)) + ": " + Soubory[i].Nazev);
+  okno = Okno;
+  Okno = nullptr;
+  Logovani->Ukoncit();
+  Okno = okno;
+  Disconnect();
+
+  bool dat_v_seznamu = false;
+  for (const T_Aktualizace_Software_Soubor& s : Soubory) dat_v_seznamu |= s.Nazev == kDokonceni;
+  if (!Soubor_Existuje(A() + "/" + kDokonceni) && !dat_v_seznamu)
+    Soubory.push_back({kDokonceni, "0000-00-00", Datum_RRRR_MM_DD(Ted()), 0,
+                       Velikost_Ze_Seznamu(kDokonceni, seznam)});
+  return static_cast<int>(Soubory.size());
+}
+
+// ---------------------------------------------------------------- installation
+
+int T_Aktualizace_Software::Vytvorit_Adresar(const std::string& Cesta) {
+  const std::string cesta = Odstranit_Koncova_Lomitka(Cesta);
+  if (cesta.empty()) return 1;
+  if (Adresar_Existuje(cesta)) return 0;
+  // Every level above is made as the directory creation does; only the last level's
+  // failure is told apart.
+  const std::string nad = Odstranit_Koncova_Lomitka(Adresar_Souboru(cesta));
+  if (!nad.empty() && Vytvorit_Podadresar(nad) != 0) return 2;
+  return platforma::Vytvorit_Adresar(cesta) && Adresar_Existuje(cesta) ? 0 : 3;
+}
+
+void T_Aktualizace_Software::Smazat_Adresar(const std::string& Cesta) {
+  if (Cesta.empty()) return;
+  const std::string cesta = Odstranit_Koncova_Lomitka(Cesta);
+  if (cesta.empty()) return;  // never the root
+  platforma::Nastavit_Normalni(cesta);
+  std::vector<platforma::TPolozka_Adresare> polozky;
+  if (!platforma::Cist_Adresar(cesta, polozky)) return;
+  int chyby = 0;
+  for (const platforma::TPolozka_Adresare& p : polozky) {
+    const std::string cela = cesta + "/" + p.Nazev;
+    if (p.Adresar) {
+      Smazat_Adresar(cela);
+    } else {
+      platforma::Nastavit_Normalni(cela);
+      if (!platforma::Smazat_Soubor(cela)) ++chyby;
+    }
+  }
+  if (chyby > 0) return;
+  platforma::Odstranit_Adresar(cesta);
+}
+
+int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_Startu,
+                                       TOznameni Pred_Spustenim) {
+  if (Login.host.empty() || Soubory.empty()) return 0;
+  if (Pri_Startu) Pri_Startu();
+  Logovani->Zahajit();
+  Logovani->Zapsat(CZ("Spuštěna aktualizace"));
+  if (const int c = Connect(Login); c != 0) {
+    Logovani->Zapsat("Aktualizace: chyba: FTP.Connect");
+    Logovani->Ukoncit();
+    return 100 + c;
+  }
+  const std::string a = A();
+  std::string b, d;  // backup and download directories once made
+  auto konec = [&](const std::string& Zprava, int Vysledek) {
+    Logovani->Zapsat(Zprava);
+    Logovani->Ukoncit();
+    Disconnect();
+    if (!b.empty()) Smazat_Adresar(b);
+    if (!d.empty()) Smazat_Adresar(d);
+    return Vysledek;
+  };
+
+  const std::string zaloha = Volny_Adresar("_Old_");
+  if (const int c = Vytvorit_Adresar(zaloha); c != 0)
+    return konec("Aktualizace: chyba: Vytvorit_Adresar(" + zaloha + ")", 200 + c);
+  b = zaloha;
+  for (const T_Aktualizace_Software_Soubor& s : Soubory) {
+    const std::string z = a + "/" + s.Nazev, na = b + "/" + s.Nazev;
+    if (Soubor_Existuje(z) && !platforma::Kopirovat_Soubor(z, na))
+      return konec("Aktualizace: chyba: Windows.CopyFile(" + z + " -> " + na + ")", 1);
+  }
+
+  const std::string stazene = Volny_Adresar("_New_");
+  if (const int c = Vytvorit_Adresar(stazene); c != 0)
+    return konec("Aktualizace: chyba: Vytvorit_Adresar(" + stazene + ")", 300 + c);
+  d = stazene;
+  for (const T_Aktualizace_Software_Soubor& s : Soubory) {
+    const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
+    const std::string popis = s.Nazev + " -> " + l + ", " + Int64_Na_Text(s.Velikost_Server) + ")";
+    if (Download(s.Nazev, l, s.Velikost_Server) != 0)
+      return konec("Aktualizace: chyba: FTP.Download(" + popis, 3);
+    Logovani->Zapsat("Aktualizace: OK: FTP.Download(" + popis);
+    // Its signature comes along; a file without one cannot pass the check below.
+    if (Download(s.Nazev + kPodpis, l + kPodpis, 0) != 0)
+      return konec("Aktualizace: chyba: FTP.Download(" + s.Nazev + kPodpis + " -> " + l + kPodpis +
+                       ", 0)",
+                   3);
+  }
+
+  // Nothing reaches the application directory before every file passed its check.
+  const std::string klic = Nacist_Nastaveni_Aktualizace().Verejny_Klic;
+  auto chybny_podpis = [&](const std::string& Nazev, TOvereni r) {
+    return konec(CZ("Aktualizace: chyba: soubor ") + Nazev + CZ(" nemá platný podpis (") +
+                     Popis_Overeni(r) + ")",
+                 3);
+  };
+  bool dat_v_aktualizaci = false;
+  for (const T_Aktualizace_Software_Soubor& s : Soubory) {
+    const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
+    if (const TOvereni r = Overit_Podpis(l, l + kPodpis, klic); r != TOvereni::Platny)
+      return chybny_podpis(s.Nazev, r);
+    dat_v_aktualizaci |= s.Nazev == kDokonceni;
+  }
+  // A finishing program that is not part of this update must pass as well: against the
+  // signature kept beside it, or else the one on the server.
+  const std::string f = a + "/" + kDokonceni;
+  bool novy_podpis_dat = dat_v_aktualizaci;
+  if (!dat_v_aktualizaci && Soubor_Existuje(f) &&
+      Overit_Podpis(f, f + kPodpis, klic) != TOvereni::Platny) {
+    TOvereni r = TOvereni::Chybi_Podpis;
+    if (Download(kDokonceni + kPodpis, d + "/" + kDokonceni + kPodpis, 0) == 0)
+      r = Overit_Podpis(f, d + "/" + kDokonceni + kPodpis, klic);
+    if (r != TOvereni::Platny) return chybny_podpis(kDokonceni, r);
+    novy_podpis_dat = true;
+  }
+
+  for (T_Aktualizace_Software_Soubor& s : Soubory) s.Nazev = Ulozeny_Nazev(s.Nazev);
+  std::vector<std::string> kopie;
+  for (const T_Aktualizace_Software_Soubor& s : Soubory) kopie.push_back(s.Nazev);
+  if (novy_podpis_dat) kopie.push_back(kDokonceni + kPodpis);
+  for (const std::string& n : kopie) {
+    Pockat_100_ms();
+    const std::string z = d + "/" + n, na = a + "/" + n;
+    if (!platforma::Kopirovat_Soubor(z, na))
+      return konec("Aktualizace: chyba: Windows.CopyFile(" + z + " -> " + na + ")", 4);
+  }
+  Smazat_Adresar(b);
+  Smazat_Adresar(d);
+  b.clear();
+  d.clear();
+
+  if (!Soubor_Existuje(f)) return konec("Aktualizace: chyba: Aktualizace.dat nenalezen...)", 5);
+  const std::string argumenty = Argumenty_Programu();
+  Pockat_100_ms();
+  if (Pred_Spustenim) Pred_Spustenim();
+  // Only the finishing program becomes executable, and only as the copy that passed.
+  if (const TOvereni r = Overit_Podpis(f, f + kPodpis, klic); r != TOvereni::Platny)
+    return chybny_podpis(kDokonceni, r);
+  int64_t pid = 0;
+  if (!platforma::Nastavit_Spustitelny(f) || !Spustit_Program(f, argumenty, true, pid))
+    return konec(CZ("Aktualizace: chyba: Aplikace \"") + f + CZ("\" nebyla spuštěna...)"), 6);
+  Logovani->Zapsat(CZ("Ukončena aktualizace: Download souborů proběhl úspěšně..."));
+  Logovani->Ukoncit();
+  Disconnect();
+  if (Ukoncit_Po_Spusteni) {
+    // The update is handed to the finishing program: the process ends here at once.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  return 0;
+}

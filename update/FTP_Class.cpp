@@ -1,0 +1,483 @@
+#include "update/FTP_Class.h"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <mutex>
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+#include "config/Ini_Soubor.h"
+#include "platform/Platforma.h"
+#include "platform/Soubory_Aktualizace.h"
+#include "update/Nastaveni_Aktualizace.h"
+#include "util/Kopie_souboru.h"
+#include "util/Rutiny.h"
+#include "util/Text.h"
+
+namespace {
+
+// Time-outs of every FTP exchange (a limit timer could never fire while a call
+// blocks the only thread, so libcurl enforces them):
+// - connecting (TCP and greeting) gives up after 5 s: Connect returns 2;
+// - a server that leaves a command unanswered for 20 s fails that call;
+// - a transfer slower than 1 byte/s for 30 s is aborted: the connection is closed and
+//   the download or upload returns 1.
+constexpr long kPripojeni_s = 5;
+constexpr long kOdpoved_s = 20;
+constexpr long kPomalost_s = 30;
+
+void Inicializovat_Curl() {
+  static std::once_flag jednou;
+  std::call_once(jednou, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A host text may carry ":port"; anything that would change what the URL means is
+// refused, so a login file cannot turn the request into another one.
+bool Platny_Host(const std::string& Host) {
+  if (Host.empty()) return false;
+  for (unsigned char c : Host)
+    if (c <= ' ' || c >= 0x7f || c == '/' || c == '\\' || c == '@' || c == '?' || c == '#')
+      return false;
+  return true;
+}
+
+size_t Pridat_Do_Textu(char* Data, size_t Velikost, size_t Pocet, void* Cil) {
+  static_cast<std::string*>(Cil)->append(Data, Velikost * Pocet);
+  return Velikost * Pocet;
+}
+
+// The reply to SIZE is "213 <bytes>"; any other reply, or a text that is no number,
+// means that the name has no size.
+bool Velikost_Z_Odpovedi(const std::string& Odpovedi, int64_t& Velikost) {
+  std::string text;
+  bool nalezeno = false;
+  for (size_t p = 0; p < Odpovedi.size();) {
+    size_t e = Odpovedi.find('\n', p);
+    if (e == std::string::npos) e = Odpovedi.size();
+    std::string radek = Odpovedi.substr(p, e - p);
+    if (!radek.empty() && radek.back() == '\r') radek.pop_back();
+    if (radek.rfind("213 ", 0) == 0) {
+      text = radek.substr(4);
+      nalezeno = true;
+    }
+    p = e + 1;
+  }
+  if (!nalezeno || text.empty() || text.size() > 18) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  Velikost = v;
+  return true;
+}
+
+// Names of a listing, one a line (CR LF or LF).
+std::vector<std::string> Radky(const std::string& Text) {
+  std::vector<std::string> v;
+  for (size_t p = 0; p < Text.size();) {
+    size_t e = Text.find('\n', p);
+    if (e == std::string::npos) e = Text.size();
+    std::string r = Text.substr(p, e - p);
+    if (!r.empty() && r.back() == '\r') r.pop_back();
+    if (!r.empty()) v.push_back(Utf8_Na_Cp1250(r));
+    p = e + 1;
+  }
+  return v;
+}
+
+}  // namespace
+
+// The libcurl easy handle keeps one control connection; beside it the wrapper keeps the
+// host, the credentials and the current remote directory that every URL is built from.
+struct T_FTP::TKlient {
+  CURL* h = nullptr;
+  std::string Host;
+  std::string User;                   // UTF-8, as sent
+  std::string Heslo;                  // UTF-8, as sent
+  bool Absolutni = false;             // the directory starts at the server's root
+  std::vector<std::string> Adresar;   // its levels (cp1250); none: the login directory
+  std::string Odpovedi;               // server replies to the last request
+  T_FTP* Vlastnik = nullptr;
+
+  explicit TKlient(T_FTP* V) : Vlastnik(V) {
+    Inicializovat_Curl();
+    h = curl_easy_init();
+  }
+  ~TKlient() {
+    if (h != nullptr) curl_easy_cleanup(h);  // an open connection is ended with QUIT
+  }
+  TKlient(const TKlient&) = delete;
+  TKlient& operator=(const TKlient&) = delete;
+
+  std::string Escapovat(const std::string& Cast) const {
+    const std::string utf8 = Cp1250_Na_Utf8(Cast);
+    char* e = curl_easy_escape(h, utf8.c_str(), static_cast<int>(utf8.size()));
+    if (e == nullptr) return std::string();
+    std::string v = e;
+    curl_free(e);
+    return v;
+  }
+
+  // URL of a directory, or of a name in it. With the single-CWD method libcurl enters
+  // the directory part with one CWD; a leading %2F makes it absolute.
+  std::string Url(bool Abs, const std::vector<std::string>& Cesta, const std::string& Nazev) const {
+    std::string c = Abs ? "%2F" : "";
+    for (size_t i = 0; i < Cesta.size(); ++i) {
+      if (i > 0) c += "/";
+      c += Escapovat(Cesta[i]);
+    }
+    if (!c.empty()) c += "/";
+    return "ftp://" + Host + "/" + c + Escapovat(Nazev);
+  }
+  std::string Url(const std::string& Nazev) const { return Url(Absolutni, Adresar, Nazev); }
+
+  // Fresh options for one request: whatever the last request set is forgotten, the
+  // connection stays.
+  void Pripravit(const std::string& Adresa) {
+    curl_easy_reset(h);
+    Odpovedi.clear();
+    curl_easy_setopt(h, CURLOPT_URL, Adresa.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(h, CURLOPT_USERNAME, User.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, Heslo.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 0L);  // PASV, which every update server speaks
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kPripojeni_s);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kOdpoved_s);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kPomalost_s);
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Pridat_Do_Textu);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &Odpovedi);
+  }
+
+  // A request without a transfer: logs in when needed, enters the URL's directory and,
+  // for a name, asks for its size.
+  CURLcode Bez_Prenosu(const std::string& Adresa) {
+    Pripravit(Adresa);
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    return curl_easy_perform(h);
+  }
+
+  void Sledovat_Prubeh() {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TKlient::Prubeh);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+  }
+
+  static int Prubeh(void* Klient, curl_off_t, curl_off_t Stazeno, curl_off_t, curl_off_t) {
+    static_cast<TKlient*>(Klient)->Vlastnik->FTPWork(static_cast<int64_t>(Stazeno));
+    return 0;
+  }
+};
+
+T_FTP_Form::T_FTP_Form()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setFixedSize(240, 60);
+  // Centred horizontally, the top edge on the screen's middle line.
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect r = s->geometry();
+    move(r.x() + (r.width() - width()) / 2, r.y() + r.height() / 2);
+  }
+  Panel = new QFrame(this);
+  Panel->setGeometry(0, 0, 240, 60);
+  Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel->setLineWidth(1);
+  Lbl = new QLabel(Panel);
+  Lbl->setGeometry(8, 8, 0, Lbl->fontMetrics().height());
+  Gauge = new QProgressBar(Panel);
+  Gauge->setTextVisible(false);
+  const int sirka = static_cast<int>(std::lround(Panel->contentsRect().width() * 0.9));
+  Gauge->setGeometry((Panel->width() - sirka) / 2, 2 * Lbl->y() + Lbl->height(), sirka, 20);
+  Lbl->move(Gauge->x(), Lbl->y());  // caption and gauge share their left edge
+  Gauge->hide();
+}
+
+T_FTP::T_FTP(bool Zobrazit_Okno) {
+  FTP = std::make_unique<TKlient>(this);
+  // The window needs a running widget application; without one the object works
+  // without it.
+  if (Zobrazit_Okno && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    Okno_Vlastni = std::make_unique<T_FTP_Form>();
+    Okno = Okno_Vlastni.get();
+  }
+}
+
+T_FTP::~T_FTP() {
+  Disconnect();
+  Okno = nullptr;
+}
+
+bool T_FTP::Obnovit_Klienta() {
+  FTP = std::make_unique<TKlient>(this);
+  return FTP->h != nullptr;
+}
+
+int T_FTP::Connect(const T_FTP_Login& Login) {
+  Disconnect();
+  if (FTP == nullptr || FTP->h == nullptr) {
+    if (!Obnovit_Klienta()) return 1;
+  }
+  FTP->Host = Login.host;
+  FTP->User = Cp1250_Na_Utf8(Login.user);
+  FTP->Heslo = Cp1250_Na_Utf8(Login.password);
+  FTP->Absolutni = false;
+  FTP->Adresar.clear();
+  // Connect and log in (the login directory needs no CWD).
+  if (!Platny_Host(Login.host) || FTP->Bez_Prenosu(FTP->Url("")) != CURLE_OK) {
+    // A failed connection may leave the handle in any state: start afresh.
+    return Obnovit_Klienta() ? 2 : 1;
+  }
+  Pripojeno_ = true;
+  // The remote directory; a leading "/" starts at the server's root.
+  const std::string& a = Login.address;
+  bool abs = !a.empty() && a[0] == '/';
+  std::vector<std::string> cesta;
+  for (size_t p = 0; p <= a.size();) {
+    size_t e = a.find('/', p);
+    if (e == std::string::npos) e = a.size();
+    const std::string cast = a.substr(p, e - p);
+    if (!cast.empty() && cast != ".") cesta.push_back(cast);
+    p = e + 1;
+  }
+  if (abs || !cesta.empty()) {
+    if (FTP->Bez_Prenosu(FTP->Url(abs, cesta, "")) != CURLE_OK) {
+      Disconnect();
+      return 3;
+    }
+  }
+  FTP->Absolutni = abs;
+  FTP->Adresar = cesta;
+  return 0;
+}
+
+void T_FTP::Disconnect() {
+  if (!Pripojeno_) return;
+  Pripojeno_ = false;
+  Obnovit_Klienta();  // the old handle says QUIT and closes the connection
+}
+
+bool T_FTP::Zmenit_Adresar(const std::string& Adresar) {
+  if (!Pripojeno_ || Adresar.empty()) return false;
+  std::vector<std::string> cesta = FTP->Adresar;
+  if (Adresar == "..") {
+    if (!cesta.empty() && cesta.back() != "..")
+      cesta.pop_back();
+    else if (!FTP->Absolutni)
+      cesta.push_back("..");
+  } else if (Adresar != ".") {
+    if (Adresar.find('/') != std::string::npos) return false;
+    cesta.push_back(Adresar);
+  }
+  if (FTP->Bez_Prenosu(FTP->Url(FTP->Absolutni, cesta, "")) != CURLE_OK) return false;
+  FTP->Adresar = cesta;
+  return true;
+}
+
+bool T_FTP::Vytvorit_Vzdaleny_Adresar(const std::string& Adresar) {
+  if (!Pripojeno_ || Adresar.empty() || Adresar == "." || Adresar == ".." ||
+      Adresar.find('/') != std::string::npos)
+    return false;
+  std::vector<std::string> cesta = FTP->Adresar;
+  cesta.push_back(Adresar);
+  // Entering a missing directory makes it (MKD) first.
+  FTP->Pripravit(FTP->Url(FTP->Absolutni, cesta, ""));
+  curl_easy_setopt(FTP->h, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(FTP->h, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
+  return curl_easy_perform(FTP->h) == CURLE_OK;
+}
+
+int T_FTP::Seznam_Souboru(T_FTP_Soubory& Cil) { return Seznam(Cil, false); }
+int T_FTP::Seznam_Adresaru(T_FTP_Soubory& Cil) { return Seznam(Cil, true); }
+
+int T_FTP::Seznam(T_FTP_Soubory& Cil, bool Adresare) {
+  Cil.clear();
+  if (!Pripojeno_) return 2;
+  std::vector<std::string> jmena;
+  try {
+    std::string text;
+    FTP->Pripravit(FTP->Url(""));
+    curl_easy_setopt(FTP->h, CURLOPT_DIRLISTONLY, 1L);  // NLST
+    curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, Pridat_Do_Textu);
+    curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &text);
+    if (curl_easy_perform(FTP->h) != CURLE_OK) return 2;
+    jmena = Radky(text);
+    for (const std::string& jmeno : jmena) {
+      if (jmeno == "." || jmeno == "..") continue;
+      int64_t velikost = -1;
+      // SIZE of every name; a name without a size is taken for a directory.
+      const CURLcode r = FTP->Bez_Prenosu(FTP->Url(jmeno));
+      const bool ma_velikost = r == CURLE_OK && Velikost_Z_Odpovedi(FTP->Odpovedi, velikost);
+      if (r != CURLE_OK && r != CURLE_REMOTE_FILE_NOT_FOUND && r != CURLE_FTP_COULDNT_RETR_FILE &&
+          r != CURLE_REMOTE_ACCESS_DENIED)
+        return 2;  // the connection itself failed
+      if (!Adresare && ma_velikost) Cil.push_back({jmeno, velikost});
+      if (Adresare && !ma_velikost) Cil.push_back({jmeno, 0});
+    }
+  } catch (const std::bad_alloc&) {
+    Cil.clear();
+    return 1;
+  }
+  return 0;
+}
+
+int T_FTP::Download(const std::string& Vzdaleny, const std::string& Lokalni, int64_t Velikost) {
+  // An existing file is replaced.
+  if (Soubor_Existuje(Lokalni)) platforma::Smazat_Soubor(Lokalni);
+  Zobrazit_Prubeh(CZ("Stahuji soubor ") + Vzdaleny + "...",
+                  static_cast<int32_t>(static_cast<uint32_t>(Velikost)));
+  int vysledek = 1;
+  if (Pripojeno_ && !Vzdaleny.empty()) {
+    const int fd = platforma::Vytvorit_Pro_Zapis(Lokalni);
+    if (fd >= 0) {
+      struct Cil {
+        int fd;
+        bool ok;
+      } cil{fd, true};
+      auto zapis = +[](char* Data, size_t V, size_t N, void* C) -> size_t {
+        auto* c = static_cast<Cil*>(C);
+        c->ok = c->ok && platforma::Zapsat_Data(c->fd, Data, V * N);
+        return c->ok ? V * N : 0;
+      };
+      FTP->Pripravit(FTP->Url(Vzdaleny));
+      curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, zapis);
+      curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &cil);
+      FTP->Sledovat_Prubeh();
+      const CURLcode r = curl_easy_perform(FTP->h);
+      const bool zavreno = platforma::Zavrit_Soubor(fd);
+      if (r == CURLE_OK && cil.ok && zavreno) vysledek = 0;
+    }
+  }
+  Skryt_Prubeh();
+  return vysledek;
+}
+
+int T_FTP::Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64_t Velikost) {
+  Zobrazit_Prubeh(CZ("Odesílám soubor ") + Lokalni + "...",
+                  static_cast<int32_t>(static_cast<uint32_t>(Velikost)));
+  int vysledek = 1;
+  std::string obsah;
+  if (Pripojeno_ && !Vzdaleny.empty() && platforma::Precist_Soubor(Lokalni, obsah) == 0) {
+    struct Zdroj {
+      const std::string* data;
+      size_t pozice;
+    } zdroj{&obsah, 0};
+    auto cteni = +[](char* Buf, size_t V, size_t N, void* Z) -> size_t {
+      auto* z = static_cast<Zdroj*>(Z);
+      const size_t n = std::min(V * N, z->data->size() - z->pozice);
+      z->data->copy(Buf, n, z->pozice);
+      z->pozice += n;
+      return n;
+    };
+    FTP->Pripravit(FTP->Url(Vzdaleny));
+    curl_easy_setopt(FTP->h, CURLOPT_UPLOAD, 1L);  // STOR replaces a file of that name
+    curl_easy_setopt(FTP->h, CURLOPT_READFUNCTION, cteni);
+    curl_easy_setopt(FTP->h, CURLOPT_READDATA, &zdroj);
+    curl_easy_setopt(FTP->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(obsah.size()));
+    if (curl_easy_perform(FTP->h) == CURLE_OK) vysledek = 0;
+  }
+  Skryt_Prubeh();
+  return vysledek;
+}
+
+void T_FTP::FTPWork(int64_t Prenoseno) {
+  if (Okno == nullptr || !Okno->Gauge->isVisible()) return;
+  const int v = static_cast<int>(std::min<int64_t>(Prenoseno, Okno->Gauge->maximum()));
+  if (v != Okno->Gauge->value()) {
+    Okno->Gauge->setValue(v);
+    Okno->Gauge->repaint();
+  }
+}
+
+void T_FTP::Zobrazit_Prubeh(const std::string& Titulek, int32_t Maximum) {
+  if (Okno == nullptr) return;
+  Okno->Gauge->setMaximum(Maximum > 0 ? Maximum : 1);
+  Okno->Gauge->setValue(0);
+  Okno->Gauge->setVisible(Maximum > 0);
+  auto nastavit = [this](const std::string& t) {
+    Okno->Lbl->setText(QString::fromUtf8(Cp1250_Na_Utf8(t)));
+    Okno->Lbl->adjustSize();
+  };
+  nastavit(Titulek);
+  // Too wide for the panel: shortened once, even if still too wide.
+  if (Okno->Lbl->width() > Okno->Panel->contentsRect().width()) nastavit(Zkratit_Cestu(Titulek));
+  Okno->show();
+  Okno->repaint();
+}
+
+void T_FTP::Skryt_Prubeh() {
+  if (Okno == nullptr) return;
+  Okno->Gauge->hide();
+  Okno->hide();
+}
+
+std::string T_FTP::Zkratit_Cestu(const std::string& Text) {
+  const size_t prvni = Text.find('/');
+  const size_t posledni = Text.rfind('/');
+  if (prvni == std::string::npos || prvni == posledni) return Text;
+  return Text.substr(0, prvni + 1) + "..." + Text.substr(posledni);
+}
+
+void T_FTP::Nacist_Loginy(const std::string& Soubor, const std::string& Sekce, T_FTP_Loginy& Cil) {
+  Cil.clear();
+  if (!Soubor_Existuje(Soubor)) return;
+  const TIniSoubor ini(Soubor);
+  auto cist = [&](const std::string& sekce) {
+    for (const std::string& s : {sekce, sekce + " 0"}) {
+      T_FTP_Login l;
+      l.host = ini.Cist_Text(s, "host", "");
+      if (l.host.empty()) continue;
+      l.user = ini.Cist_Text(s, "user", "");
+      l.password = Dekodovat_Heslo(ini.Cist_Text(s, "password", ""));
+      l.address = ini.Cist_Text(s, "address", "");
+      Cil.push_back(l);
+    }
+  };
+  cist(Sekce.empty() ? "ftp server" : Sekce);
+  if (Sekce.empty() && Cil.empty()) cist("aktualizace");
+  if (Sekce.empty() && Cil.empty()) cist("soft update");
+}
+
+std::string T_FTP::Dekodovat_Heslo(const std::string& Text) {
+  const TNastaveni_Aktualizace n = Nacist_Nastaveni_Aktualizace();
+  return Dekodovat_Heslo(Text, n.Heslo_Posun, n.Heslo_Delitel);
+}
+
+std::string T_FTP::Dekodovat_Heslo(const std::string& Text, int32_t Posun, int32_t Delitel) {
+  std::string heslo;
+  // A divisor of 0 would crash the division: such a setting decodes nothing.
+  if (Text.size() < 4 || Text.size() % 4 != 0 || Delitel == 0) return heslo;
+  for (size_t i = 0; i < Text.size(); i += 4) {
+    std::string skupina = Text.substr(i, 4);
+    const size_t nenula = skupina.find_first_not_of('0');
+    skupina = nenula == std::string::npos ? std::string() : skupina.substr(nenula);
+    if (skupina.empty()) break;  // "0000" is no number after its zeros are dropped
+    int64_t cislo = 0;
+    bool ok = true;
+    for (char c : skupina) {
+      if (c < '0' || c > '9') {
+        ok = false;
+        break;
+      }
+      cislo = cislo * 10 + (c - '0');
+    }
+    if (!ok) break;
+    const int64_t kod = (cislo - Posun) / Delitel;
+    if (kod < 1 || kod > 255) break;
+    heslo += static_cast<char>(kod);
+  }
+  return heslo;
+}
+
+bool T_FTP::Je_V_Seznamu(const std::string& Nazev, const T_FTP_Soubory& Seznam) {
+  for (const T_FTP_Soubor_Info& s : Seznam)
+    if (s.Nazev == Nazev) return true;
+  return false;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Settings of the software update: section "Aktualizace" of Trivasto.ini in the
+// program's directory. Read afresh on every use and never written back; a missing value
+// is empty (the numbers take their defaults), and a source without a host simply does
+// not answer.
+
+#include <cstdint>
+#include <string>
+
+struct TNastaveni_Aktualizace {
+  int32_t Heslo_Posun = 0;     // "Heslo posun": offset of the password encoding
+  int32_t Heslo_Delitel = 1;   // "Heslo dělitel": its factor
+  std::string Verejny_Klic;    // "Veřejný klíč": the publisher's minisign public key (base64 line)
+  std::string IP_Sluzba;       // "IP služba": base address of the IP-information service
+  // The two built-in update sources; passwords in their encoded form.
+  std::string Zdroj1_Host;     // "Zdroj 1 host"
+  std::string Zdroj1_IPv4;     // "Zdroj 1 IPv4": the same server by address
+  std::string Zdroj1_User;     // "Zdroj 1 uživatel"
+  std::string Zdroj1_Heslo;    // "Zdroj 1 heslo"
+  std::string Zdroj2_Host;     // "Zdroj 2 host"
+  std::string Zdroj2_User;     // "Zdroj 2 uživatel"
+  std::string Zdroj2_Heslo;    // "Zdroj 2 heslo"
+};
+
+TNastaveni_Aktualizace Nacist_Nastaveni_Aktualizace();

@@ -1,0 +1,112 @@
+#include "update/Overeni_Podpisu.h"
+
+#include <sodium.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Platforma.h"
+#include "util/Text.h"
+
+namespace {
+
+constexpr size_t kId = 8;
+constexpr size_t kKlic = crypto_sign_PUBLICKEYBYTES;  // 32
+constexpr size_t kPodpis = crypto_sign_BYTES;         // 64
+
+bool Z_Base64(const std::string& Text, std::vector<unsigned char>& Data) {
+  Data.assign(Text.size(), 0);
+  size_t delka = 0;
+  if (sodium_base642bin(Data.data(), Data.size(), Text.data(), Text.size(), nullptr, &delka,
+                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    return false;
+  Data.resize(delka);
+  return true;
+}
+
+std::string Orezat(const std::string& Text) {
+  size_t a = 0, b = Text.size();
+  while (a < b && static_cast<unsigned char>(Text[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(Text[b - 1]) <= ' ') --b;
+  return Text.substr(a, b - a);
+}
+
+std::vector<std::string> Radky(const std::string& Text) {
+  std::vector<std::string> v;
+  size_t p = 0;
+  while (p <= Text.size()) {
+    size_t e = Text.find('\n', p);
+    if (e == std::string::npos) e = Text.size();
+    std::string r = Text.substr(p, e - p);
+    if (!r.empty() && r.back() == '\r') r.pop_back();
+    v.push_back(r);
+    p = e + 1;
+  }
+  return v;
+}
+
+}  // namespace
+
+TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podpisu,
+                       const std::string& Verejny_Klic) {
+  if (sodium_init() < 0) return TOvereni::Spatny_Klic;
+  std::vector<unsigned char> klic;
+  if (!Z_Base64(Orezat(Verejny_Klic), klic) || klic.size() != 2 + kId + kKlic || klic[0] != 'E' ||
+      klic[1] != 'd')
+    return TOvereni::Spatny_Klic;
+  const unsigned char* verejny = klic.data() + 2 + kId;
+
+  std::string podpis_text;
+  if (platforma::Precist_Soubor(Soubor_Podpisu, podpis_text) != 0) return TOvereni::Chybi_Podpis;
+  if (podpis_text.size() > 65536) return TOvereni::Vadny_Podpis;
+  const std::vector<std::string> r = Radky(podpis_text);
+  static const std::string kDuveryhodny = "trusted comment: ";
+  if (r.size() < 4 || r[0].rfind("untrusted comment:", 0) != 0 ||
+      r[2].rfind(kDuveryhodny, 0) != 0)
+    return TOvereni::Vadny_Podpis;
+  std::vector<unsigned char> podpis, globalni;
+  if (!Z_Base64(r[1], podpis) || podpis.size() != 2 + kId + kPodpis || !Z_Base64(r[3], globalni) ||
+      globalni.size() != kPodpis)
+    return TOvereni::Vadny_Podpis;
+  const bool predhash = podpis[0] == 'E' && podpis[1] == 'D';
+  if (!predhash && !(podpis[0] == 'E' && podpis[1] == 'd')) return TOvereni::Vadny_Podpis;
+  if (sodium_memcmp(podpis.data() + 2, klic.data() + 2, kId) != 0) return TOvereni::Cizi_Klic;
+
+  std::string obsah;
+  if (platforma::Precist_Soubor(Soubor, obsah) != 0) return TOvereni::Chybi_Soubor;
+  const auto* data = reinterpret_cast<const unsigned char*>(obsah.data());
+  unsigned char hash[crypto_generichash_BYTES_MAX];  // 64: BLAKE2b-512
+  const unsigned char* zprava = data;
+  unsigned long long delka = obsah.size();
+  if (predhash) {
+    crypto_generichash(hash, sizeof hash, data, obsah.size(), nullptr, 0);
+    zprava = hash;
+    delka = sizeof hash;
+  }
+  const unsigned char* sig = podpis.data() + 2 + kId;
+  if (crypto_sign_verify_detached(sig, zprava, delka, verejny) != 0)
+    return TOvereni::Neplatny_Podpis;
+
+  // The trusted comment is signed together with the signature.
+  std::vector<unsigned char> globalni_zprava(sig, sig + kPodpis);
+  const std::string komentar = r[2].substr(kDuveryhodny.size());
+  globalni_zprava.insert(globalni_zprava.end(), komentar.begin(), komentar.end());
+  if (crypto_sign_verify_detached(globalni.data(), globalni_zprava.data(), globalni_zprava.size(),
+                                  verejny) != 0)
+    return TOvereni::Neplatny_Komentar;
+  return TOvereni::Platny;
+}
+
+std::string Popis_Overeni(TOvereni Vysledek) {
+  switch (Vysledek) {
+    case TOvereni::Platny: return CZ("podpis platný");
+    case TOvereni::Spatny_Klic: return CZ("chybný veřejný klíč v nastavení");
+    case TOvereni::Chybi_Podpis: return CZ("chybí podpis");
+    case TOvereni::Vadny_Podpis: return CZ("poškozený podpis");
+    case TOvereni::Cizi_Klic: return CZ("podepsáno jiným klíčem");
+    case TOvereni::Neplatny_Podpis: return CZ("soubor neodpovídá podpisu");
+    case TOvereni::Neplatny_Komentar: return CZ("neplatný důvěryhodný komentář");
+    case TOvereni::Chybi_Soubor: return CZ("soubor nelze přečíst");
+  }
+  return std::string();
+}

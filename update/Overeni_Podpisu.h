@@ -1,0 +1,27 @@
+#pragma once
+// Authenticity of downloaded update files: minisign signatures checked with libsodium.
+// The publisher signs every file with the standard minisign tool; NAME.minisig lies
+// beside NAME. Both the legacy scheme ("Ed", the signature over the file) and the
+// default prehashed scheme ("ED", over the file's BLAKE2b-512 hash) are accepted; the
+// trusted comment must carry a valid global signature too.
+
+#include <string>
+
+enum class TOvereni {
+  Platny = 0,
+  Spatny_Klic,         // the public key is no minisign key (also: empty setting)
+  Chybi_Podpis,        // the signature file cannot be read
+  Vadny_Podpis,        // the signature file is malformed
+  Cizi_Klic,           // signed with another key (key id differs)
+  Neplatny_Podpis,     // the file does not match its signature
+  Neplatny_Komentar,   // the trusted comment does not match its signature
+  Chybi_Soubor,        // the file itself cannot be read
+};
+
+// Checks Soubor against Soubor_Podpisu (paths, cp1250) with the public key given as
+// the base64 line of a minisign public key file.
+TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podpisu,
+                       const std::string& Verejny_Klic);
+
+// Short Czech reason for the update log.
+std::string Popis_Overeni(TOvereni Vysledek);

@@ -1,0 +1,65 @@
+// Trivasto_aktualizace.exe: runs the software update by hand, with the program's
+// directory as the application directory, so an administrator can try an update
+// server before the clients meet it.
+//
+//   Trivasto_aktualizace.exe test APLIKACE
+//       the update check against the built-in sources of APLIKACE; prints the check's
+//       result, then one line per file to update: name, server date, local date,
+//       server size, separated by tabs. Exit code 0 whatever the result.
+//   Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]
+//       the installer of the start-up sequence with those required files.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "update/Instalace_Software_Class.h"
+#include "util/Text.h"
+
+namespace {
+
+void Vypsat(const std::string& Radek_Cp1250) {
+  const std::string t = Cp1250_Na_Utf8(Radek_Cp1250) + "\n";
+  std::fwrite(t.data(), 1, t.size(), stdout);
+}
+
+int Pouziti() {
+  std::fputs(
+      "Pouziti:\n"
+      "  Trivasto_aktualizace.exe test APLIKACE\n"
+      "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Without a display the tool runs offscreen, unless the user chose a platform.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+  QApplication aplikace(argc, argv);
+  if (argc < 3) return Pouziti();
+  const std::string prikaz = argv[1];
+  const std::string jmeno = Utf8_Na_Cp1250(argv[2]);
+
+  if (prikaz == "test" && argc == 3) {
+    T_Aktualizace_Software_Tesk_Ombrel aktualizace(false);
+    const int vysledek = aktualizace.Test_Aktualizace(T_Aktualizace_Software_Tesk_Ombrel::Loginy(jmeno));
+    Vypsat(std::to_string(vysledek));
+    for (const T_Aktualizace_Software_Soubor& s : aktualizace.Soubory)
+      Vypsat(s.Nazev + "\t" + s.Datum_Server + "\t" + s.Datum_Lokalni + "\t" +
+             std::to_string(s.Velikost_Server));
+    std::fflush(stdout);
+    return 0;
+  }
+  if (prikaz == "instalovat") {
+    std::vector<std::string> soubory;
+    for (int i = 3; i < argc; ++i) soubory.push_back(Utf8_Na_Cp1250(argv[i]));
+    T_Instalace_Software_Tesk_Ombrel::Instalovat(soubory, jmeno);
+    return 0;
+  }
+  return Pouziti();
+}
