@@ -13,6 +13,9 @@ struct TLog {
 };
 
 void Log_Nastavit(TLog& Log, const std::string& Soubor, int32_t Max_Velikost);
+// Appends "YYYY-MM-DD HH:MM:SS.mmm: " + Zprava + CR LF (an empty message gives the
+// line end only). Never fails loudly: when the file cannot be opened, or another
+// process is writing a line to it at that moment, the line is lost.
 void Log_Zapsat(TLog& Log, const std::string& Zprava);
 void Log_Otevrit(TLog& Log);
 void Log_Zavrit(TLog& Log);

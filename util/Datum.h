@@ -10,6 +10,7 @@ using TDatumCas = double;
 // Current local date and time, milliseconds included. Tests may replace the clock.
 TDatumCas Ted();
 void Nastavit_Hodiny(std::function<TDatumCas()> Hodiny);  // empty restores the real clock
+// A day or time that does not exist (30 February, hour 24, ...) gives 0.
 TDatumCas Kodovat_DatumCas(int Rok, int Mesic, int Den, int Hodina, int Minuta, int Sekunda,
                            int Milisekunda);
 void Dekodovat_DatumCas(TDatumCas Hodnota, int& Rok, int& Mesic, int& Den, int& Hodina,

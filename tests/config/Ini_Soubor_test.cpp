@@ -15,6 +15,10 @@ namespace {
 // cp1250 from UTF-8, short enough for tables.
 std::string C(const std::string& utf8) { return Utf8_Na_Cp1250(utf8); }
 
+bool Stejne(const std::string& a, const std::string& b) {
+  return Velka_Pismena(a) == Velka_Pismena(b);
+}
+
 class IniTest : public ::testing::Test {
  protected:
   fs::path Soubor() const { return adr_ / "Trivasto.ini"; }
@@ -278,6 +282,47 @@ TEST_F(IniTest, FilesThatCannotBeReadGiveDefaultsAndAreNeverRewritten) {
   EXPECT_EQ(adresar.Cist_Cislo("S", "K", 3), 3);
   EXPECT_FALSE(adresar.Zapsat_Text("S", "K", "2"));
   EXPECT_TRUE(fs::is_directory(Soubor()));
+}
+
+}  // namespace
+
+namespace {
+
+// Random files built from the kinds of lines the module meets: after any write the
+// written key reads back and every other key reads as before.
+TEST_F(IniTest, AnyWriteReadsBackAndLeavesOtherKeysAlone) {
+  const char* radky[] = {"[A]",  "[a]", " [ B ] ", "[C",    "x=1", "X = 2", "y=\"q\"", "z=",
+                         ";x=k", "",    "  ",      "smeti", "=3",  "[D]x",  "\t[d]\t"};
+  const char* konce[] = {"\r\n", "\n"};
+  const char* sekce[] = {"A", "B", "C", "D", "E"};
+  const char* klice[] = {"x", "y", "z"};
+  std::mt19937 nahoda(2024);
+  for (int kolo = 0; kolo < 300; ++kolo) {
+    std::string obsah;
+    const int pocet = static_cast<int>(nahoda() % 12);
+    for (int i = 0; i < pocet; ++i) {
+      obsah += radky[nahoda() % std::size(radky)];
+      if (i + 1 < pocet || nahoda() % 2) obsah += konce[nahoda() % 2];
+    }
+    Zapsat(obsah);
+    TIniSoubor ini = Ini();
+    std::vector<std::string> pred;
+    for (const char* s : sekce)
+      for (const char* k : klice) pred.push_back(ini.Cist_Text(s, k, "<none>"));
+    const char* s = sekce[nahoda() % std::size(sekce)];
+    const char* k = klice[nahoda() % std::size(klice)];
+    const std::string v = "v" + std::to_string(kolo);
+    ASSERT_TRUE(ini.Zapsat_Text(s, k, v));
+    size_t i = 0;
+    for (const char* s2 : sekce)
+      for (const char* k2 : klice) {
+        const std::string cekane = (Stejne(s2, s) && Stejne(k2, k)) ? v : pred[i];
+        ASSERT_EQ(ini.Cist_Text(s2, k2, "<none>"), cekane) << "[" << s << "] " << k << " in:\n"
+                                                           << obsah << "\nafter:\n"
+                                                           << Obsah();
+        ++i;
+      }
+  }
 }
 
 }  // namespace
