@@ -1,2 +1,28 @@
-// Program entry; the main window arrives with the shell.
-int main() { return 0; }
+// Program entry: the application object, the main window, the message loop.
+
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "app/Trivasto_hlidac_f.h"
+
+int main(int argc, char* argv[]) {
+  // The command line is the program's own. Qt gets only the program's name, so a job
+  // name such as "-style" is never taken for one of Qt's options.
+  std::vector<std::string> Parametry(argv + 1, argv + argc);
+  int Qt_Argc = 1;
+
+  // Without a display the program runs on the offscreen platform by itself; with one,
+  // on X11, falling back to offscreen when the display does not answer.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM",
+            qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
+  }
+  QApplication Program(Qt_Argc, argv);
+
+  TForm1 Form1(std::move(Parametry));
+  Form1.FormCreate();
+  Form1.show();
+  return Program.exec();
+}

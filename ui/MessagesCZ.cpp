@@ -118,6 +118,7 @@ TMessageForm::TMessageForm(QWidget* Rodic)
   connect(Tlacitka[8], &QPushButton::clicked, this, &TMessageForm::BitBtn9Click);
   Tlacitka[2]->setDefault(true);
   Timer_Cekani = new QTimer(this);
+  Timer_Cekani->setTimerType(Qt::PreciseTimer);  // never before the promised time
   connect(Timer_Cekani, &QTimer::timeout, this, &TMessageForm::Timer_CekaniTimer);
 }
 

@@ -13,23 +13,14 @@
 #include <functional>
 #include <vector>
 
+#include "common/Qt_Aplikace.h"
 #include "util/Text.h"
 
 namespace {
 
 class Qt_Prostredi : public testing::Environment {
  public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nazev[] = "MessagesCZ_test";
-    static char* argv[] = {nazev, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
+  void SetUp() override { test::Qt_Aplikace(); }
 };
 const auto* const prostredi = testing::AddGlobalTestEnvironment(new Qt_Prostredi);
 

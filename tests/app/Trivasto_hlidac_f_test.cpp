@@ -1,0 +1,266 @@
+// The main window in this process, under the offscreen platform, with the program's
+// directory moved into a temporary folder.
+
+#include "app/Trivasto_hlidac_f.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "common/Pomocnik.h"
+#include "common/Qt_Aplikace.h"
+#include "config/IniSoubor.h"
+#include "config/Ini_Soubor.h"
+#include "config/Start_Aplikace.h"
+#include "log/Logovani.h"
+#include "util/Rutiny.h"
+#include "util/Text.h"
+
+namespace {
+
+class Okno : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::Qt_Aplikace();
+    Nastavit_Cestu_Programu(adresar_.Text() + "/Trivasto_hlidac.exe");
+    Vzdalena_Zaloha = false;
+  }
+  void TearDown() override {
+    Nastavit_Cestu_Programu("");
+    Log_Nastavit(Log_OK, "", 0);
+    Log_Nastavit(Log_Chyby, "", 0);
+  }
+  // The OK log of job Nazev after Start_Aplikace, as the lines of its file.
+  std::vector<std::string> Radky_OK() const {
+    std::vector<std::string> radky;
+    const std::string obsah = test::Precist(Cp1250_Na_Utf8(Log_OK.Soubor));
+    size_t zacatek = 0;
+    for (size_t p = obsah.find("\r\n"); p != std::string::npos; p = obsah.find("\r\n", zacatek)) {
+      radky.push_back(obsah.substr(zacatek, p - zacatek));
+      zacatek = p + 2;
+    }
+    return radky;
+  }
+  test::Docasny_Adresar adresar_;
+};
+
+// Runs the loop until Podminka holds or the time is up.
+bool Dockat(const std::function<bool()>& Podminka, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!Podminka()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+// The message part of a log line ("yyyy-mm-dd hh:mm:ss.zzz: message").
+std::string Zprava(const std::string& Radek) { return Radek.size() > 25 ? Radek.substr(25) : ""; }
+
+TEST(Nazev_Z_Parametru, AcceptsOneUsableParameterUpperCased) {
+  struct Pripad {
+    std::vector<std::string> parametry;
+    int vysledek;
+    std::string nazev;  // cp1250
+  };
+  const Pripad pripady[] = {
+      {{}, 1, ""},
+      {{"data1", "data2"}, 2, ""},
+      {{"a/b", "c"}, 2, ""},
+      {{"a/b"}, 1, ""},
+      {{"a\\b"}, 1, ""},
+      {{"c:x"}, 1, ""},
+      {{""}, 1, ""},
+      {{"data1"}, 0, "DATA1"},
+      {{"záloha žluťoučká"}, 0, CZ("ZÁLOHA ŽLUŤOUČKÁ")},
+  };
+  for (const Pripad& p : pripady) {
+    std::string nazev;
+    EXPECT_EQ(Nazev_Z_Parametru(p.parametry, nazev), p.vysledek)
+        << (p.parametry.empty() ? "" : p.parametry[0]);
+    EXPECT_EQ(nazev, p.nazev);
+  }
+}
+
+TEST_F(Okno, StatusColoursArePaintedAtOnce) {
+  TForm1 f({});
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  struct Pripad {
+    bool cervena, vzdalena;
+    QColor barva;
+  };
+  const Pripad pripady[] = {{false, false, QColor(128, 128, 128)},
+                            {false, true, QColor(0, 128, 0)},
+                            {true, false, QColor(255, 0, 0)},
+                            {true, true, QColor(255, 0, 0)},
+                            {false, false, QColor(128, 128, 128)}};
+  for (const Pripad& p : pripady) {
+    Vzdalena_Zaloha = p.vzdalena;
+    f.Zobraz_Stav(p.cervena, CZ("Kontroluji aktivitu zálohy..."));
+    // What the screen holds now, before the loop gets a chance to paint.
+    const QImage obraz = f.screen()->grabWindow(f.winId()).toImage();
+    ASSERT_EQ(obraz.size(), QSize(500, 40));
+    EXPECT_EQ(obraz.pixelColor(2, 2), p.barva) << p.cervena << p.vzdalena;
+    EXPECT_EQ(obraz.pixelColor(497, 37), p.barva);
+  }
+}
+
+TEST_F(Okno, StatusLineStaysCentredForShortAndLongTexts) {
+  TForm1 f({});
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  std::string dlouhy;
+  for (int i = 0; i < 12; ++i) dlouhy += CZ("Čtu informace ");
+  for (const std::string& text : {std::string("OK"), CZ("Spouštím časovač... OK..."), dlouhy}) {
+    f.Zobraz_Stav(false, text);
+    const QLabel* l = f.Label_Status;
+    EXPECT_EQ(l->text().toStdString(), Cp1250_Na_Utf8(text));
+    EXPECT_EQ(l->size(), l->sizeHint());
+    EXPECT_EQ(l->y(), 13);
+    EXPECT_EQ(l->x(), (500 - l->width()) / 2);
+
+    // The white text as drawn: its ink stands in the middle of the strip, or, when it
+    // is wider than the strip, runs over both edges.
+    const QImage obraz = f.screen()->grabWindow(f.winId()).toImage();
+    int levo = 500, pravo = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 500; ++x) {
+        const QColor c = obraz.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+          levo = std::min(levo, x);
+          pravo = std::max(pravo, x);
+        }
+      }
+    ASSERT_GE(pravo, 0) << "no text drawn";
+    if (l->width() < 490) {
+      EXPECT_NEAR((levo + pravo) / 2.0, 250.0, 3.0);
+    } else {
+      EXPECT_LT(l->x(), 0);
+      EXPECT_LE(levo, 12);  // at most a blank between two words at the edge
+      EXPECT_GE(pravo, 487);
+    }
+  }
+}
+
+TEST_F(Okno, StartSetsCaptionLogsAndKeepsTheWindowOnScreen) {
+  const QSize plocha = QGuiApplication::primaryScreen()->geometry().size();
+  struct Pripad {
+    int x, y;
+    QPoint ocekavana;
+  };
+  const Pripad pripady[] = {{-50, -50, {0, 0}},
+                            {5000, 5000, {plocha.width() - 500, plocha.height() - 40}},
+                            {100, 120, {100, 120}}};
+  for (const Pripad& p : pripady) {
+    Nacti_Ini(CZ("ZÁLOHA"));
+    Ini.X = p.x;
+    Ini.Y = p.y;
+    Uloz_Okno(CZ("ZÁLOHA"));
+    TForm1 f({});
+    Start_Aplikace(&f, CZ("ZÁLOHA"));
+    EXPECT_EQ(f.pos(), p.ocekavana);
+    EXPECT_EQ(QPoint(Ini.X, Ini.Y), p.ocekavana);
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Trivasto: hlídač [ZÁLOHA]"));
+  }
+  EXPECT_EQ(Aplikace, "TRIVASTO_HLIDAC.EXE");
+  const std::string slozka = Adresar_Programu() + "/Log/" + Pocitac + "/TRIVASTO_HLIDAC.EXE/";
+  EXPECT_TRUE(std::filesystem::is_directory(Cp1250_Na_Utf8(slozka)));
+  EXPECT_EQ(Log_OK.Soubor, slozka + CZ("ZÁLOHA_OK.log"));
+  EXPECT_EQ(Log_Chyby.Soubor, slozka + CZ("ZÁLOHA_ERRORS.log"));
+  EXPECT_EQ(Log_OK.Max_Velikost, 1000000);
+  EXPECT_EQ(Log_Chyby.Max_Velikost, 1000000);
+}
+
+TEST_F(Okno, FirstActivationOnlyRunsTheJobLookup) {
+  TForm1 f({"aktivace"});
+  f.FormCreate();
+  EXPECT_EQ(f.Nazev_Zalohy, "AKTIVACE");
+  EXPECT_TRUE(f.Prvni_Aktivace);
+  f.show();
+  ASSERT_TRUE(Dockat([&] { return !Radky_OK().empty(); }));
+  EXPECT_FALSE(f.Prvni_Aktivace);
+  EXPECT_EQ(f.Label_Status->text(), QString::fromUtf8("Čtu informace o záloze dat AKTIVACE..."));
+
+  // Activated again and again, by hand or by another window going away.
+  QWidget jine;
+  for (int i = 0; i < 3; ++i) {
+    jine.show();
+    jine.activateWindow();
+    ASSERT_TRUE(Dockat([&] { return QApplication::activeWindow() == &jine; }));
+    f.activateWindow();
+    ASSERT_TRUE(Dockat([&] { return QApplication::activeWindow() == &f; }));
+  }
+  QTest::qWait(50);
+  const std::vector<std::string> radky = Radky_OK();
+  ASSERT_EQ(radky.size(), 1u);
+  EXPECT_EQ(Zprava(radky[0]), CZ("Aplikace TRIVASTO_HLIDAC.EXE / AKTIVACE spuštěna..."));
+}
+
+TEST_F(Okno, EndTimerWritesTheTwoEndLinesAndClosesTheWindow) {
+  TForm1 f({"konec"});
+  f.FormCreate();
+  f.show();
+  ASSERT_TRUE(Dockat([&] { return Radky_OK().size() == 1; }));
+  f.move(33, 44);
+  f.Timer_Konec->start();
+  EXPECT_EQ(f.Timer_Konec->interval(), 2000);
+  ASSERT_TRUE(Dockat([&] { return !f.isVisible(); }));
+  EXPECT_FALSE(f.Timer_Konec->isActive());
+
+  const std::vector<std::string> radky = Radky_OK();
+  ASSERT_EQ(radky.size(), 3u);
+  EXPECT_EQ(Zprava(radky[1]), CZ("Aplikace TRIVASTO_HLIDAC.EXE / KONEC ukončena..."));
+  EXPECT_EQ(Zprava(radky[2]), std::string(87, '='));
+
+  // The close stored the position; no job was looked up, so under an empty job name.
+  TIniSoubor ini(Cesta_Ini());
+  const std::string sekce = Pocitac + " - TRIVASTO_HLIDAC.EXE -  - Okno";
+  EXPECT_EQ(ini.Cist_Cislo(sekce, "X", -1), 33);
+  EXPECT_EQ(ini.Cist_Cislo(sekce, "Y", -1), 44);
+}
+
+TEST_F(Okno, SecondCopyBringsAVisibleWindowForwardAndLeavesAHiddenOneHidden) {
+  TForm1 f({});
+  f.setWindowTitle(QString::fromUtf8("Trivasto: hlídač [DRUHÁ]"));
+  const std::string titulek = CZ("Trivasto: hlídač [DRUHÁ]");
+  const std::string instance = "trivasto_test_" + std::to_string(std::random_device{}());
+  ASSERT_FALSE(Aplikace_Uz_Bezi(instance, "TForm1", titulek));
+
+  QWidget jine;
+  jine.show();
+  auto aktivovat_jine = [&] {
+    jine.activateWindow();
+    return Dockat([&] { return QApplication::activeWindow() == &jine; });
+  };
+
+  // Hidden: the request arrives and changes nothing.
+  ASSERT_TRUE(aktivovat_jine());
+  ASSERT_TRUE(Aplikace_Uz_Bezi(instance, "TForm1", titulek));
+  EXPECT_FALSE(Dockat([&] { return f.isVisible(); }, 500));
+  EXPECT_EQ(QApplication::activeWindow(), &jine);
+
+  // Visible, also minimised: it comes to the foreground.
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.showMinimized();
+  ASSERT_TRUE(aktivovat_jine());
+  ASSERT_TRUE(Aplikace_Uz_Bezi(instance, "TForm1", titulek));
+  EXPECT_TRUE(Dockat([&] { return QApplication::activeWindow() == &f; }));
+  EXPECT_FALSE(f.isMinimized());
+
+  // A request for another job's window is not for this one.
+  ASSERT_TRUE(aktivovat_jine());
+  ASSERT_TRUE(Aplikace_Uz_Bezi(instance, "TForm1", CZ("Trivasto: hlídač [JINÁ]")));
+  EXPECT_FALSE(Dockat([&] { return QApplication::activeWindow() == &f; }, 500));
+}
+
+}  // namespace
