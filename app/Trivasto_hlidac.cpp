@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/Trivasto_hlidac_f.h"
+#include "sql/mysql.h"
 
 int main(int argc, char* argv[]) {
   // The command line is the program's own. Qt gets only the program's name, so a job
@@ -21,8 +22,16 @@ int main(int argc, char* argv[]) {
   }
   QApplication Program(Qt_Argc, argv);
 
-  TForm1 Form1(std::move(Parametry));
-  Form1.FormCreate();
-  Form1.show();
-  return Program.exec();
+  // The client library is bound before any window exists; a missing one shows only
+  // when the control database is opened.
+  MySQL_Nacist("");
+  int Vysledek = 0;
+  {
+    TForm1 Form1(std::move(Parametry));
+    Form1.FormCreate();
+    Form1.show();
+    Vysledek = Program.exec();
+  }
+  MySQL_Uvolnit();
+  return Vysledek;
 }
