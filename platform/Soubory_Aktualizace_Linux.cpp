@@ -50,7 +50,9 @@ bool Cas_Zmeny_Souboru(const std::string& Cesta, TMistni_Cas& Cas) {
 
 bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
   const std::string na = Cp1250_Na_Utf8(Na);
-  const int zdroj = ::open(Cp1250_Na_Utf8(Z).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Non-blocking, so a pipe or device under the name fails the check below instead of
+  // waiting for a writer.
+  const int zdroj = ::open(Cp1250_Na_Utf8(Z).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (zdroj < 0) return false;
   struct stat st {};
   if (::fstat(zdroj, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -3,7 +3,7 @@
 # hand: pyftpdlib with one user whose home is a folder; it ends by itself.
 #
 #   ftp_server.sh --dir DIR --user USER --password PASS [--port N] [--port-file FILE]
-#                 [--doba SECONDS] [--divna-velikost NAME]
+#                 [--doba SECONDS] [--divna-velikost NAME] [--prava PERMS]
 #
 # See scripts/testovaci_server.py for the options. Debian's python is used on purpose:
 # it is the one that has pyftpdlib.

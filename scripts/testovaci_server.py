@@ -1,7 +1,7 @@
 """Throwaway servers for the update tests, on loopback only, ending by themselves.
 
   testovaci_server.py ftp --dir DIR --user USER --password PASS [common options]
-                          [--divna-velikost NAME]
+                          [--divna-velikost NAME] [--prava PERMS]
   testovaci_server.py json --soubor FILE [common options]
 
 Common options: --port N (0, the default, takes a free port), --port-file FILE (the
@@ -10,14 +10,15 @@ SECONDS (lifetime, default 300; SIGTERM ends it sooner).
 
 ftp: pyftpdlib with one user whose home is DIR. Wrong passwords are refused at once,
 so tests need not wait. --divna-velikost makes SIZE of that name answer with a text
-that is no number, as some servers do.
+that is no number, as some servers do. --prava sets the user's pyftpdlib
+permissions (default elradfmwMT: everything).
 json: answers GET /json with the content of FILE (an IP-information document) and
 everything else with 404.
 """
 import argparse
 import os
 import sys
-import time
+import threading
 
 
 def ohlasit_port(port, soubor):
@@ -30,6 +31,13 @@ def ohlasit_port(port, soubor):
         print(port, flush=True)
 
 
+def konec_za(sekundy):
+    """Ends the whole process after its lifetime, whatever it is doing."""
+    t = threading.Timer(sekundy, lambda: os._exit(0))
+    t.daemon = True
+    t.start()
+
+
 def ftp(a):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
@@ -38,7 +46,7 @@ def ftp(a):
 
     logging.basicConfig(level=logging.WARNING)
     auth = DummyAuthorizer()
-    auth.add_user(a.user, a.password, os.path.abspath(a.dir), perm="elradfmwMT")
+    auth.add_user(a.user, a.password, os.path.abspath(a.dir), perm=a.prava)
 
     class Obsluha(FTPHandler):
         authorizer = auth
@@ -52,12 +60,8 @@ def ftp(a):
 
     server = FTPServer(("127.0.0.1", a.port), Obsluha)
     ohlasit_port(server.address[1], a.port_file)
-    konec = time.monotonic() + a.doba
-    try:
-        while time.monotonic() < konec:
-            server.serve_forever(timeout=0.2, blocking=False)
-    finally:
-        server.close_all()
+    konec_za(a.doba)
+    server.serve_forever()
 
 
 def json(a):
@@ -80,14 +84,9 @@ def json(a):
             pass
 
     server = HTTPServer(("127.0.0.1", a.port), Obsluha)
-    server.timeout = 0.2
     ohlasit_port(server.server_address[1], a.port_file)
-    konec = time.monotonic() + a.doba
-    try:
-        while time.monotonic() < konec:
-            server.handle_request()
-    finally:
-        server.server_close()
+    konec_za(a.doba)
+    server.serve_forever()
 
 
 def main():
@@ -98,6 +97,7 @@ def main():
     f.add_argument("--user", required=True)
     f.add_argument("--password", required=True)
     f.add_argument("--divna-velikost")
+    f.add_argument("--prava", default="elradfmwMT")
     j = sub.add_parser("json")
     j.add_argument("--soubor", required=True)
     for s in (f, j):

@@ -46,6 +46,9 @@ bool Platny_Host(const std::string& Host) {
   return true;
 }
 
+// Info a request without a transfer reports as its body (sizes, dates) is not wanted.
+size_t Zahodit(char*, size_t Velikost, size_t Pocet, void*) { return Velikost * Pocet; }
+
 size_t Pridat_Do_Textu(char* Data, size_t Velikost, size_t Pocet, void* Cil) {
   static_cast<std::string*>(Cil)->append(Data, Velikost * Pocet);
   return Velikost * Pocet;
@@ -97,6 +100,7 @@ std::vector<std::string> Radky(const std::string& Text) {
 // host, the credentials and the current remote directory that every URL is built from.
 struct T_FTP::TKlient {
   CURL* h = nullptr;
+  CURLM* m = nullptr;                 // holds the connection between requests
   std::string Host;
   std::string User;                   // UTF-8, as sent
   std::string Heslo;                  // UTF-8, as sent
@@ -108,9 +112,15 @@ struct T_FTP::TKlient {
   explicit TKlient(T_FTP* V) : Vlastnik(V) {
     Inicializovat_Curl();
     h = curl_easy_init();
+    m = curl_multi_init();
+    if (m == nullptr && h != nullptr) {
+      curl_easy_cleanup(h);
+      h = nullptr;
+    }
   }
   ~TKlient() {
-    if (h != nullptr) curl_easy_cleanup(h);  // an open connection is ended with QUIT
+    if (h != nullptr) curl_easy_cleanup(h);
+    if (m != nullptr) curl_multi_cleanup(m);  // an open connection is ended with QUIT
   }
   TKlient(const TKlient&) = delete;
   TKlient& operator=(const TKlient&) = delete;
@@ -156,6 +166,32 @@ struct T_FTP::TKlient {
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Pridat_Do_Textu);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &Odpovedi);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Zahodit);
+  }
+
+  // Runs the prepared request. The multi interface is driven here with short waits:
+  // libcurl 7.88 leaves the data connection that is still being made after PASV out
+  // of its wait and would sleep a whole second on every transfer. The time-outs set in
+  // Pripravit still end a request that hangs.
+  CURLcode Provest() {
+    if (curl_multi_add_handle(m, h) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode vysledek = CURLE_OK;
+    int bezi = 1;
+    while (bezi > 0) {
+      if (curl_multi_perform(m, &bezi) != CURLM_OK) {
+        vysledek = CURLE_FAILED_INIT;
+        break;
+      }
+      if (bezi > 0 && curl_multi_poll(m, nullptr, 0, 10, nullptr) != CURLM_OK) {
+        vysledek = CURLE_FAILED_INIT;
+        break;
+      }
+    }
+    int zbyva = 0;
+    while (CURLMsg* zprava = curl_multi_info_read(m, &zbyva))
+      if (zprava->msg == CURLMSG_DONE && zprava->easy_handle == h) vysledek = zprava->data.result;
+    curl_multi_remove_handle(m, h);
+    return vysledek;
   }
 
   // A request without a transfer: logs in when needed, enters the URL's directory and,
@@ -163,7 +199,7 @@ struct T_FTP::TKlient {
   CURLcode Bez_Prenosu(const std::string& Adresa) {
     Pripravit(Adresa);
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    return curl_easy_perform(h);
+    return Provest();
   }
 
   void Sledovat_Prubeh() {
@@ -291,7 +327,7 @@ bool T_FTP::Vytvorit_Vzdaleny_Adresar(const std::string& Adresar) {
   FTP->Pripravit(FTP->Url(FTP->Absolutni, cesta, ""));
   curl_easy_setopt(FTP->h, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(FTP->h, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
-  return curl_easy_perform(FTP->h) == CURLE_OK;
+  return FTP->Provest() == CURLE_OK;
 }
 
 int T_FTP::Seznam_Souboru(T_FTP_Soubory& Cil) { return Seznam(Cil, false); }
@@ -307,7 +343,7 @@ int T_FTP::Seznam(T_FTP_Soubory& Cil, bool Adresare) {
     curl_easy_setopt(FTP->h, CURLOPT_DIRLISTONLY, 1L);  // NLST
     curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, Pridat_Do_Textu);
     curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &text);
-    if (curl_easy_perform(FTP->h) != CURLE_OK) return 2;
+    if (FTP->Provest() != CURLE_OK) return 2;
     jmena = Radky(text);
     for (const std::string& jmeno : jmena) {
       if (jmeno == "." || jmeno == "..") continue;
@@ -350,7 +386,7 @@ int T_FTP::Download(const std::string& Vzdaleny, const std::string& Lokalni, int
       curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, zapis);
       curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &cil);
       FTP->Sledovat_Prubeh();
-      const CURLcode r = curl_easy_perform(FTP->h);
+      const CURLcode r = FTP->Provest();
       const bool zavreno = platforma::Zavrit_Soubor(fd);
       if (r == CURLE_OK && cil.ok && zavreno) vysledek = 0;
     }
@@ -381,7 +417,7 @@ int T_FTP::Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64
     curl_easy_setopt(FTP->h, CURLOPT_READFUNCTION, cteni);
     curl_easy_setopt(FTP->h, CURLOPT_READDATA, &zdroj);
     curl_easy_setopt(FTP->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(obsah.size()));
-    if (curl_easy_perform(FTP->h) == CURLE_OK) vysledek = 0;
+    if (FTP->Provest() == CURLE_OK) vysledek = 0;
   }
   Skryt_Prubeh();
   return vysledek;

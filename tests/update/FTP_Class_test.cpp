@@ -1,0 +1,194 @@
+// The FTP wrapper against a real pyftpdlib server on loopback.
+
+#include "update/FTP_Class.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Servery.h"
+
+using namespace test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FTPTest : public Aplikace_Test {
+ protected:
+  static void SetUpTestSuite() {
+    koren_ = new Docasny_Adresar();
+    const fs::path upd = koren_->Cesta() / "upd";
+    fs::create_directories(upd / "log");
+    Zapsat(upd / "a.txt", "0123456789");
+    Zapsat(upd / "b.txt", "");
+    Zapsat(upd / "divna.txt", "xyz");  // its SIZE reply is no number
+    Zapsat(upd / "žluťoučký.txt", "kun");
+    // Beyond 32 bits, sparse so it costs nothing.
+    std::ofstream(upd / "velky.bin").close();
+    fs::resize_file(upd / "velky.bin", 3221225472ull);
+    server_ = FTP_Server(koren_->Cesta(), {"--divna-velikost", "divna.txt"}).release();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete koren_;
+  }
+
+  static T_FTP_Login Login(const std::string& Adresar = "/upd/") {
+    return {server_->Host(), kUzivatel, kHeslo, Adresar};
+  }
+  static fs::path Upd() { return koren_->Cesta() / "upd"; }
+
+  static Docasny_Adresar* koren_;
+  static Server* server_;
+};
+Docasny_Adresar* FTPTest::koren_ = nullptr;
+Server* FTPTest::server_ = nullptr;
+
+TEST_F(FTPTest, ConnectResults) {
+  T_FTP ftp(false);
+  EXPECT_EQ(ftp.Connect({server_->Host(), kUzivatel, "spatne", "/upd/"}), 2);
+  EXPECT_FALSE(ftp.Pripojeno());
+  // The same object connects with a good login after the failure.
+  EXPECT_EQ(ftp.Connect(Login()), 0);
+  EXPECT_TRUE(ftp.Pripojeno());
+  // A directory the server refuses: 3, and the wrapper is left disconnected.
+  EXPECT_EQ(ftp.Connect(Login("/neni/")), 3);
+  EXPECT_FALSE(ftp.Pripojeno());
+  T_FTP_Soubory s;
+  EXPECT_EQ(ftp.Seznam_Souboru(s), 2);
+  // No server on the port, no host, and a host text that would change the URL.
+  EXPECT_EQ(ftp.Connect({"127.0.0.1:1", kUzivatel, kHeslo, ""}), 2);
+  EXPECT_EQ(ftp.Connect({"", kUzivatel, kHeslo, ""}), 2);
+  EXPECT_EQ(ftp.Connect({"evil@" + server_->Host(), kUzivatel, kHeslo, ""}), 2);
+  // Relative address and the login directory itself.
+  EXPECT_EQ(ftp.Connect(Login("upd")), 0);
+  ASSERT_EQ(ftp.Seznam_Souboru(s), 0);
+  EXPECT_TRUE(T_FTP::Je_V_Seznamu("a.txt", s));
+  EXPECT_EQ(ftp.Connect(Login("")), 0);
+  ASSERT_EQ(ftp.Seznam_Adresaru(s), 0);
+  EXPECT_TRUE(T_FTP::Je_V_Seznamu("upd", s));
+}
+
+TEST_F(FTPTest, ListingSplitsFilesWithSizesFromDirectories) {
+  T_FTP ftp(false);
+  ASSERT_EQ(ftp.Connect(Login()), 0);
+  T_FTP_Soubory soubory, adresare;
+  ASSERT_EQ(ftp.Seznam_Souboru(soubory), 0);
+  ASSERT_EQ(ftp.Seznam_Adresaru(adresare), 0);
+  std::map<std::string, int64_t> f, d;
+  for (auto& s : soubory) f[s.Nazev] = s.Velikost;
+  for (auto& s : adresare) d[s.Nazev] = s.Velikost;
+  const std::map<std::string, int64_t> cekane_f = {{"a.txt", 10},
+                                                    {"b.txt", 0},
+                                                    {"velky.bin", 3221225472ll},
+                                                    {Utf8_Na_Cp1250("žluťoučký.txt"), 3}};
+  // A name whose size reply is no number counts as having no size.
+  const std::map<std::string, int64_t> cekane_d = {{"log", 0}, {"divna.txt", 0}};
+  EXPECT_EQ(f, cekane_f);
+  EXPECT_EQ(d, cekane_d);
+  EXPECT_FALSE(T_FTP::Je_V_Seznamu("A.TXT", soubory));  // names compare exactly
+}
+
+TEST_F(FTPTest, DownloadReplacesLocalFileAndReportsFailure) {
+  T_FTP ftp(false);
+  ASSERT_EQ(ftp.Connect(Login()), 0);
+  const fs::path cil = A() / "a.txt";
+  Zapsat(cil, "stary obsah, delsi nez novy");
+  EXPECT_EQ(ftp.Download("a.txt", cil.string(), 10), 0);
+  EXPECT_EQ(Precist(cil), "0123456789");
+  EXPECT_EQ(ftp.Download(Utf8_Na_Cp1250("žluťoučký.txt"), (A() / "z.txt").string(), 3), 0);
+  EXPECT_EQ(Precist(A() / "z.txt"), "kun");
+  EXPECT_EQ(ftp.Download("neni.txt", (A() / "neni.txt").string(), 0), 1);
+  EXPECT_EQ(ftp.Download("a.txt", (A() / "neni-adresar" / "a.txt").string(), 0), 1);
+  // The connection survives a failed transfer.
+  EXPECT_EQ(ftp.Download("b.txt", (A() / "b.txt").string(), 0), 0);
+  EXPECT_TRUE(fs::exists(A() / "b.txt"));
+  ftp.Disconnect();
+  EXPECT_EQ(ftp.Download("a.txt", cil.string(), 0), 1);
+}
+
+TEST_F(FTPTest, UploadReplacesRemoteFileAndDirectoriesChange) {
+  T_FTP ftp(false);
+  ASSERT_EQ(ftp.Connect(Login()), 0);
+  ASSERT_TRUE(ftp.Zmenit_Adresar("log"));
+  Zapsat(A() / "x.log", "prvni");
+  EXPECT_EQ(ftp.Upload((A() / "x.log").string(), "PC_ftp.log", 5), 0);
+  Zapsat(A() / "x.log", "druhy");
+  EXPECT_EQ(ftp.Upload((A() / "x.log").string(), "PC_ftp.log", 5), 0);
+  EXPECT_EQ(Precist(Upd() / "log" / "PC_ftp.log"), "druhy");
+  EXPECT_EQ(ftp.Upload((A() / "neni.log").string(), "y.log", 0), 1);
+  EXPECT_FALSE(fs::exists(Upd() / "log" / "y.log"));
+
+  EXPECT_FALSE(ftp.Zmenit_Adresar("neni"));  // refused: the directory stays
+  ASSERT_TRUE(ftp.Zmenit_Adresar(".."));
+  T_FTP_Soubory s;
+  ASSERT_EQ(ftp.Seznam_Souboru(s), 0);
+  EXPECT_TRUE(T_FTP::Je_V_Seznamu("a.txt", s));
+
+  EXPECT_TRUE(ftp.Vytvorit_Vzdaleny_Adresar("novy"));
+  EXPECT_TRUE(fs::is_directory(Upd() / "novy"));
+  EXPECT_FALSE(ftp.Vytvorit_Vzdaleny_Adresar("../utek"));
+  fs::remove(Upd() / "novy");
+  fs::remove(Upd() / "log" / "PC_ftp.log");
+}
+
+TEST(FTPHeslo, DecodesFourDigitsPerCharacter) {
+  struct Pripad {
+    std::string text;
+    int posun, delitel;
+    std::string heslo;
+  } pripady[] = {
+      {"0072010101080108", 0, 1, "Hell"},
+      {Zakodovat("Abc", 17, 3), 17, 3, "Abc"},
+      {"0131", 0, 2, "A"},                          // integer division
+      {"0200", 0, 1, std::string(1, '\xC8')},       // cp1250 Č
+      {"12345", 0, 1, ""},                          // five digits
+      {"007", 0, 1, ""},
+      {"", 0, 1, ""},
+      {"0065x0660066", 0, 1, "A"},                  // stops at a group that is no number
+      {"006500000066", 0, 1, "A"},                  // "0000" is no number either
+      {"006502560066", 0, 1, "A"},                  // code beyond 255
+      {"00850010", 20, 1, "A"},                     // code below 1
+      {"0065", 0, 0, ""},                           // a zero divisor decodes nothing
+  };
+  for (const auto& p : pripady)
+    EXPECT_EQ(T_FTP::Dekodovat_Heslo(p.text, p.posun, p.delitel), p.heslo) << p.text;
+}
+
+TEST_F(FTPTest, LoginsFromIniSectionsWithDecodedPasswords) {
+  Nastaveni("Heslo posun", "7");
+  Nastaveni("Heslo dělitel", "2");
+  const fs::path ini = A() / "ftp.ini";
+  Zapsat(ini, "[ftp server]\r\nhost=h1\r\nuser=u1\r\npassword=" + Zakodovat("p1", 7, 2) +
+                  "\r\naddress=/a/\r\n[ftp server 0]\r\nhost=h2\r\nuser=u2\r\n"
+                  "[ftp server 1]\r\nhost=h3\r\n[soft update]\r\nhost=h4\r\n");
+  T_FTP_Loginy l;
+  T_FTP::Nacist_Loginy(ini.string(), "ftp server", l);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].host, "h1");
+  EXPECT_EQ(l[0].user, "u1");
+  EXPECT_EQ(l[0].password, "p1");
+  EXPECT_EQ(l[0].address, "/a/");
+  EXPECT_EQ(l[1].host, "h2");
+  EXPECT_EQ(l[1].password, "");
+  // The empty section name means "ftp server" and only then the fall-backs.
+  T_FTP::Nacist_Loginy(ini.string(), "", l);
+  EXPECT_EQ(l.size(), 2u);
+
+  Zapsat(ini, "[ftp server]\r\nhost=\r\nuser=x\r\n[soft update]\r\nhost=h4\r\n");
+  T_FTP::Nacist_Loginy(ini.string(), "", l);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].host, "h4");
+  T_FTP::Nacist_Loginy(ini.string(), "ftp server", l);
+  EXPECT_TRUE(l.empty());
+  T_FTP::Nacist_Loginy((A() / "neni.ini").string(), "", l);
+  EXPECT_TRUE(l.empty());
+}
+
+TEST(FTPZkratit, ShortensBetweenFirstAndLastSeparator) {
+  EXPECT_EQ(T_FTP::Zkratit_Cestu("Soubor /a/b/c.txt..."), "Soubor /.../c.txt...");
+  EXPECT_EQ(T_FTP::Zkratit_Cestu("Soubor a/c.txt"), "Soubor a/c.txt");
+  EXPECT_EQ(T_FTP::Zkratit_Cestu("Soubor c.txt"), "Soubor c.txt");
+}
+
+}  // namespace

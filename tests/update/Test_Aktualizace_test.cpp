@@ -1,0 +1,260 @@
+// The update check against real FTP servers: result codes, source order, the override
+// file, the date comparison and the server list's rules.
+
+#include <gtest/gtest.h>
+
+#include "Servery.h"
+#include "update/Aktualizace_Software_Class.h"
+
+using namespace test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class KontrolaTest : public Aplikace_Test {
+ protected:
+  static void SetUpTestSuite() {
+    koren_ = new Docasny_Adresar();
+    server_ = FTP_Server(koren_->Cesta()).release();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete koren_;
+  }
+
+  // A fresh update directory on the server with the server list and the finishing
+  // program (either left out when empty / null).
+  fs::path Aktualizace(const char* Seznam, const char* Dat = "#!/bin/sh\n") {
+    const fs::path d = koren_->Cesta() / ("u" + std::to_string(++pocitadlo_));
+    fs::create_directories(d);
+    if (Seznam != nullptr) Zapsat(d / "aktualizace.ini", Seznam);
+    if (Dat != nullptr) Zapsat(d / "aktualizace.dat", Dat);
+    return d;
+  }
+  static T_FTP_Login Login(const fs::path& Adresar, const std::string& Host = "") {
+    return {Host.empty() ? server_->Host() : Host, kUzivatel, kHeslo,
+            "/" + Adresar.filename().string() + "/"};
+  }
+  static T_FTP_Login Mrtvy() { return {"127.0.0.1:1", kUzivatel, kHeslo, "/"}; }
+  std::string Log() const {
+    return Precist(A() / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log"));
+  }
+  // The message of the last entry line.
+  std::string Posledni_Zprava() const {
+    const std::string log = Log();
+    const size_t p = log.rfind("\x95 ");
+    if (p == std::string::npos) return "";
+    const size_t z = p + 2 + 19 + 5;  // date-time, five blanks
+    return log.substr(z, log.find("\r\n", z) - z);
+  }
+  void Zapsat_Ftp_Ini(const T_FTP_Login& L, bool Jen_Jednou) {
+    Zapsat(A() / "ftp.ini", "[ftp server]\r\nhost=" + L.host + "\r\nuser=" + L.user +
+                                "\r\npassword=" + Zakodovat(L.password) + "\r\naddress=" + L.address +
+                                "\r\n[aktualizace]\r\nonly one=" + (Jen_Jednou ? "1" : "0") + "\r\n");
+  }
+
+  static Docasny_Adresar* koren_;
+  static Server* server_;
+  static int pocitadlo_;
+};
+Docasny_Adresar* KontrolaTest::koren_ = nullptr;
+Server* KontrolaTest::server_ = nullptr;
+int KontrolaTest::pocitadlo_ = 0;
+
+TEST_F(KontrolaTest, UnusableServerGivesItsResultAndLogLine) {
+  struct {
+    const char* seznam;
+    const char* dat;
+    int vysledek;
+    const char* zprava;
+  } pripady[] = {
+      {nullptr, "x", -1, "Test aktualizace: chyba: na serveru chybí aktualizace.ini"},
+      {"a=1", nullptr, -2, "Test aktualizace: chyba: na serveru chybí aktualizace.dat"},
+      {"", "x", -5, "Test aktualizace: chyba: Seznam_To_Pole(Aktualizace.Ini)"},
+      {"bez rovnitka\r\n\r\n", "x", -6, "Test aktualizace: chyba: pos(\"=\",Pole[i])=0"},
+  };
+  for (const auto& p : pripady) {
+    SCOPED_TRACE(p.vysledek);
+    T_Aktualizace_Software a(false);
+    const fs::path d = Aktualizace(p.seznam, p.dat);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), p.vysledek);
+    EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250(p.zprava));
+    EXPECT_TRUE(a.Soubory.empty());
+    EXPECT_FALSE(a.Pripojeno());
+    EXPECT_EQ(a.Login.host, server_->Host());
+    // The block was ended and uploaded into the server's log folder.
+    EXPECT_TRUE(fs::exists(d / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log")));
+  }
+}
+
+TEST_F(KontrolaTest, NoSourceResults) {
+  T_Aktualizace_Software a(false);
+  EXPECT_EQ(a.Test_Aktualizace({}), -100);
+  // The log keeps its header and start line, without an end.
+  const std::string log = Log();
+  EXPECT_EQ(log.substr(log.size() - 26), Utf8_Na_Cp1250("Spuštěn test aktualizace\r\n"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+
+  EXPECT_EQ(a.Test_Aktualizace({Mrtvy(), {"", "x", "y", "/"}, {server_->Host(), kUzivatel, "zle", "/"}}),
+            -200);
+  EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Connect");
+  EXPECT_TRUE(a.Login.host.empty());
+}
+
+TEST_F(KontrolaTest, RefusedListingAndDownloadGiveTheirResults) {
+  const fs::path d = Aktualizace("a=1");
+  // A user who may enter but not list, and one who may list but not fetch.
+  auto bez_vypisu = FTP_Server(koren_->Cesta(), {"--prava", "e"});
+  auto bez_cteni = FTP_Server(koren_->Cesta(), {"--prava", "el"});
+  T_Aktualizace_Software a(false);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, bez_vypisu->Host())}), -302);
+  EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Seznam_Souboru");
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, bez_cteni->Host())}), -3);
+  EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Download(aktualizace.ini,aktualizace.ini)");
+}
+
+TEST_F(KontrolaTest, RememberedSourceIsTriedFirst) {
+  const fs::path d0 = Aktualizace("a=1"), d1 = Aktualizace("a=1"), d2 = Aktualizace("a=1");
+  const T_FTP_Login l0 = Login(d0), l1 = Login(d1), l2 = Login(d2);
+  struct {
+    const char* pamet;  // the local index file's value (null: no file)
+    std::vector<T_FTP_Login> zdroje;
+    std::string adresar;
+    int ulozeno;
+  } pripady[] = {
+      {"2", {l0, l1, l2}, l2.address, 2},
+      {"2", {Mrtvy(), l1, Mrtvy()}, l1.address, 1},  // third, then first, then second
+      {"7", {l0, l1, l2}, l0.address, 0},            // beyond the end: in order
+      {"abc", {Mrtvy(), l1, l2}, l1.address, 1},
+      {nullptr, {l0, l1, l2}, l0.address, 0},
+  };
+  for (const auto& p : pripady) {
+    SCOPED_TRACE(p.adresar);
+    fs::remove(A() / "aktualizace.ini");
+    if (p.pamet != nullptr)
+      Zapsat(A() / "aktualizace.ini", Utf8_Na_Cp1250("[Poslední aktualizace]\r\nServer=") + p.pamet + "\r\n");
+    T_Aktualizace_Software a(false);
+    EXPECT_EQ(a.Test_Aktualizace(p.zdroje), 0);
+    EXPECT_EQ(a.Login.address, p.adresar);
+    EXPECT_EQ(T_Aktualizace_Software::Posledni_Server(), p.ulozeno);
+  }
+}
+
+TEST_F(KontrolaTest, OverrideFileComesFirstAndOnlyOnceRemovesIt) {
+  const fs::path prepis = Aktualizace("a=1"), vestaveny = Aktualizace("a=1");
+  Zapsat_Ftp_Ini(Login(prepis), true);
+  T_Aktualizace_Software a(false);
+  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}), 0);
+  EXPECT_EQ(a.Login.address, Login(prepis).address);
+  EXPECT_EQ(a.Login.password, kHeslo);
+  EXPECT_FALSE(fs::exists(A() / "ftp.ini"));
+  // No index is stored after an override login: the local file is the server list.
+  EXPECT_EQ(Precist(A() / "aktualizace.ini"), "a=1");
+
+  // A check that fails before reading the server list keeps the file.
+  Zapsat_Ftp_Ini(Login(Aktualizace("a=1", nullptr)), true);
+  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}), -2);
+  EXPECT_TRUE(fs::exists(A() / "ftp.ini"));
+  // Without "only one" the file stays.
+  Zapsat_Ftp_Ini(Login(prepis), false);
+  EXPECT_EQ(a.Test_Aktualizace({}), 0);
+  EXPECT_TRUE(fs::exists(A() / "ftp.ini"));
+  // An override that does not answer falls back to the built-in list.
+  Zapsat_Ftp_Ini(Mrtvy(), true);
+  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}), 0);
+  EXPECT_EQ(a.Login.address, Login(vestaveny).address);
+  EXPECT_TRUE(fs::exists(A() / "ftp.ini"));
+}
+
+TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
+  const std::string radky[] = {
+      "prog.exe=2024-05-01",      "stejny.txt=2024-05-01",  "novejsi.txt=2024-05-01",
+      "mezera.txt= 2030-05-01",   "delsi.txt=2024-05-01x",  "chybi.txt=2030-01-01",
+      "Velka.TXT=2030-01-01",     "novy.ini=2024-01-01",    "../utek.txt=2030-01-01",
+      "=2030-01-01",              "a\\b.txt=2030-01-01",    "bez rovnitka",
+      "",
+  };
+  for (const char* konec : {"\r\n", "\n"}) {
+    SCOPED_TRACE(konec[0] == '\r' ? "CR LF" : "LF");
+    std::string seznam;
+    for (const std::string& r : radky) seznam += r + konec;
+    const fs::path d = Aktualizace(seznam.c_str(), "#!/bin/sh\n");
+    for (const char* n : {"prog.exe", "stejny.txt", "novejsi.txt", "mezera.txt", "delsi.txt",
+                          "velka.txt", "novy.ini", "utek.txt"})
+      Zapsat(d / n, std::string(std::strlen(n), 'S'));
+    Zapsat(A() / "prog.exe", "stary program");
+    Nastavit_Cas(A() / "prog.exe", "2024-04-30 23:59");
+    for (const char* n : {"stejny.txt", "delsi.txt"}) {
+      Zapsat(A() / n, "x");
+      Nastavit_Cas(A() / n, "2024-05-01 00:00");
+    }
+    Zapsat(A() / "novejsi.txt", "x");
+    Nastavit_Cas(A() / "novejsi.txt", "2024-05-02 08:00");
+    fs::remove(A() / "aktualizace.dat");
+
+    T_Aktualizace_Software a(false);
+    ASSERT_EQ(a.Test_Aktualizace({Login(d)}), 4);
+    ASSERT_EQ(a.Soubory.size(), 4u);
+    const auto& s = a.Soubory;
+    EXPECT_EQ(s[0].Nazev, "prog.exe");
+    EXPECT_EQ(s[0].Datum_Lokalni, "2024-04-30");
+    EXPECT_EQ(s[0].Datum_Server, "2024-05-01");
+    EXPECT_EQ(s[0].Velikost_Lokalni, 13);
+    EXPECT_EQ(s[0].Velikost_Server, 8);
+    EXPECT_EQ(s[1].Nazev, "delsi.txt");
+    EXPECT_EQ(s[2].Nazev, "novy.ini");
+    EXPECT_EQ(s[2].Datum_Lokalni, "0000-00-00");
+    EXPECT_EQ(s[2].Velikost_Lokalni, 0);
+    // The finishing program, missing here, comes last with today's date.
+    EXPECT_EQ(s[3].Nazev, "aktualizace.dat");
+    EXPECT_EQ(s[3].Datum_Lokalni, "0000-00-00");
+    EXPECT_EQ(s[3].Datum_Server, Datum_RRRR_MM_DD(Ted()));
+    EXPECT_EQ(s[3].Velikost_Server, 10);
+
+    const std::string log = Log();
+    EXPECT_NE(log.find(Utf8_Na_Cp1250("nalezena nová aktualizace... Počet souborů: 3\r\n")), std::string::npos);
+    EXPECT_NE(log.find("     Soubor 3: novy.ini\r\n"), std::string::npos);
+    for (const char* n : {"\"../utek.txt\"", "\"\"", "\"a\\b.txt\""})
+      EXPECT_NE(log.find(Utf8_Na_Cp1250("přeskočen nepřípustný název souboru ") + n), std::string::npos) << n;
+    EXPECT_EQ(log.find(kHeslo), std::string::npos);  // no password in the log
+    EXPECT_EQ(Precist(d / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log")), log);
+  }
+}
+
+TEST_F(KontrolaTest, NothingNewerGivesZeroEvenWithoutFinishingProgram) {
+  const fs::path d = Aktualizace("data.ini=2024-05-01\r\n");
+  Zapsat(d / "data.ini", "novy");
+  Zapsat(A() / "data.ini", "x");
+  Nastavit_Cas(A() / "data.ini", "2024-05-01 10:00");
+  fs::remove(A() / "aktualizace.dat");
+  T_Aktualizace_Software a(false);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d)}), 0);
+  EXPECT_TRUE(a.Soubory.empty());
+  EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250("Ukončen test aktualizace: žádná nová aktualizace (") +
+                                   Cesta_Programu() + ": 7)");
+}
+
+TEST(KontrolaSoubory, TextFileLinesJoinedWithCrLf) {
+  Docasny_Adresar t;
+  struct {
+    const char* obsah;
+    const char* text;
+  } pripady[] = {
+      {"a\r\nb\r\n", "a\r\nb"}, {"a\nb", "a\r\nb"}, {"a\n\nb\n", "a\r\n\r\nb"},
+      {"a\rb\n", "ab"},         {"", ""},           {"\n", ""},
+  };
+  for (const auto& p : pripady) {
+    Zapsat(t / "f.txt", p.obsah);
+    std::string text;
+    EXPECT_EQ(T_Aktualizace_Software::Precist_Text_Ze_Souboru((t / "f.txt").string(), text), 0);
+    EXPECT_EQ(text, p.text) << p.obsah;
+  }
+  std::string text;
+  EXPECT_EQ(T_Aktualizace_Software::Precist_Text_Ze_Souboru((t / "neni").string(), text), 1);
+  EXPECT_EQ(T_Aktualizace_Software::Datum_Souboru((t / "neni").string()), "0000-00-00");
+  EXPECT_EQ(T_Aktualizace_Software::Datum_Souboru(t.Text()), "0000-00-00");  // a directory
+  Nastavit_Cas(t / "f.txt", "2023-12-31 23:59:59");
+  EXPECT_EQ(T_Aktualizace_Software::Datum_Souboru((t / "f.txt").string()), "2023-12-31");
+}
+
+}  // namespace
