@@ -1,0 +1,15 @@
+#pragma once
+// Shared libraries loaded at run time. Names are file names as the system's loader
+// searches for them (a name with '/' is a path). Nothing here throws.
+
+#include <string>
+
+namespace platforma {
+
+// The loaded library, or nullptr when it cannot be loaded.
+void* Knihovna_Nacist(const std::string& Jmeno);
+// Address of an exported symbol, nullptr when the library has none of that name.
+void* Knihovna_Symbol(void* Knihovna, const char* Jmeno);
+void Knihovna_Uvolnit(void* Knihovna);
+
+}  // namespace platforma

@@ -1,0 +1,24 @@
+#include "platform/Knihovna.h"
+
+#include <dlfcn.h>
+
+#include "util/Text.h"
+
+namespace platforma {
+
+void* Knihovna_Nacist(const std::string& Jmeno) {
+  // RTLD_NOW: a library whose own dependencies cannot be bound is refused here, not
+  // halfway through the first call into it.
+  return dlopen(Cp1250_Na_Utf8(Jmeno).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* Knihovna_Symbol(void* Knihovna, const char* Jmeno) {
+  if (Knihovna == nullptr) return nullptr;
+  return dlsym(Knihovna, Jmeno);
+}
+
+void Knihovna_Uvolnit(void* Knihovna) {
+  if (Knihovna != nullptr) dlclose(Knihovna);
+}
+
+}  // namespace platforma

@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# A throwaway MariaDB server for the tests and the demo: 127.0.0.1:3306 only, its own data
+# directory, a test user and the control database with its tables.
+#
+#   bash scripts/mariadb.sh start    start it (or find it running) and wait until it answers
+#   bash scripts/mariadb.sh stop     shut it down (nothing to do when it is not running)
+#   bash scripts/mariadb.sh status   exit 0 when it runs, 3 when it does not
+#
+# Everything lives under $TRIVASTO_MARIADB_DIR (default /tmp/trivasto-mariadb): data/, the
+# socket, the pid file and the server's error log. The database root account is reachable
+# only through that socket by the operating-system user who ran the script; over TCP there
+# is the user trivasto (password trivasto) with all rights on the databases trivasto%.
+#
+# Port 3306 held by another server: when it is the distribution's own MariaDB service it is
+# stopped (the tests need the port the program uses); anything else is left alone and the
+# start fails with a message naming the process that holds the port.
+set -euo pipefail
+
+ZDROJ="$(cd "$(dirname "$0")/.." && pwd)"
+ADRESAR="${TRIVASTO_MARIADB_DIR:-/tmp/trivasto-mariadb}"
+PORT=3306
+DATA="$ADRESAR/data"
+SOKET="$ADRESAR/mariadbd.sock"
+PID_SOUBOR="$ADRESAR/mariadbd.pid"
+LOG="$ADRESAR/mariadbd.err"
+ZAMEK="$ADRESAR.lock"
+LIMIT_STARTU=90   # seconds a start may take before the script gives up
+LIMIT_KONCE=60    # seconds a shutdown may take before the server is killed
+
+zprava() { echo "mariadb.sh: $*" >&2; }
+
+server_program() {
+  local p
+  for p in /usr/sbin/mariadbd /usr/sbin/mysqld "$(command -v mariadbd 2>/dev/null || true)"; do
+    if [ -n "$p" ] && [ -x "$p" ]; then echo "$p"; return 0; fi
+  done
+  zprava "no MariaDB server program found (install the package mariadb-server)"
+  return 1
+}
+
+# The pid of our server when it runs, else nothing.
+nas_pid() {
+  local pid
+  [ -f "$PID_SOUBOR" ] || return 0
+  pid="$(cat "$PID_SOUBOR" 2>/dev/null || true)"
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 0
+  [ -d "/proc/$pid" ] || return 0
+  # A reused pid of another program is not ours.
+  if tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qx -- "--datadir=$DATA"; then
+    echo "$pid"
+  fi
+}
+
+# Pids of the processes that listen on the port (any local address), one a line.
+pidy_na_portu() {
+  ss -ltnpH "sport = :$PORT" 2>/dev/null | grep -o 'pid=[0-9]*' | cut -d= -f2 | sort -u || true
+}
+
+port_obsazen() {
+  [ -n "$(ss -ltnH "sport = :$PORT" 2>/dev/null)" ]
+}
+
+admin() {
+  mariadb-admin --no-defaults --protocol=socket --socket="$SOKET" -uroot "$@"
+}
+
+sql_root() {
+  mariadb --no-defaults --protocol=socket --socket="$SOKET" -uroot "$@"
+}
+
+# Stops the distribution's MariaDB service when that is what holds the port.
+uvolnit_port() {
+  local pid jmeno
+  port_obsazen || return 0
+  for pid in $(pidy_na_portu); do
+    jmeno="$(cat "/proc/$pid/comm" 2>/dev/null || true)"
+    case "$jmeno" in
+      mariadbd|mysqld) ;;
+      *)
+        zprava "port $PORT is held by '$jmeno' (pid $pid), not by a MariaDB server; stop it and retry"
+        return 1 ;;
+    esac
+  done
+  zprava "port $PORT is held by another MariaDB server; stopping the distribution's service"
+  if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
+    systemctl stop mariadb >/dev/null 2>&1 || true
+  fi
+  if [ -x /etc/init.d/mariadb ] && command -v service >/dev/null 2>&1; then
+    service mariadb stop >/dev/null 2>&1 || true
+  fi
+  local i
+  for ((i = 0; i < 30; i++)); do
+    port_obsazen || return 0
+    sleep 1
+  done
+  zprava "port $PORT is still held by a MariaDB server that is not the distribution's service:"
+  ss -ltnpH "sport = :$PORT" >&2 || true
+  zprava "stop that server and retry"
+  return 1
+}
+
+inicializovat() {
+  [ -d "$DATA/mysql" ] && return 0
+  rm -rf "$DATA"
+  mkdir -p "$DATA"
+  local uzivatel
+  uzivatel="$(id -un)"
+  zprava "creating the data directory $DATA"
+  # root: unix_socket login of the operating-system user who runs this script, no password.
+  if ! mariadb-install-db --no-defaults --datadir="$DATA" --user="$uzivatel" \
+      --auth-root-authentication-method=socket --auth-root-socket-user="$uzivatel" \
+      --skip-test-db >"$ADRESAR/install.log" 2>&1; then
+    zprava "mariadb-install-db failed; see $ADRESAR/install.log"
+    rm -rf "$DATA"
+    return 1
+  fi
+}
+
+spustit_server() {
+  local program
+  program="$(server_program)"
+  local volby=(
+    --no-defaults
+    "--datadir=$DATA"
+    "--port=$PORT"
+    --bind-address=127.0.0.1
+    --skip-name-resolve
+    "--socket=$SOKET"
+    "--pid-file=$PID_SOUBOR"
+    "--log-error=$LOG"
+    --innodb-buffer-pool-size=64M
+  )
+  # The server refuses to run as root unless told to.
+  if [ "$(id -u)" -eq 0 ]; then volby+=(--user=root); fi
+  rm -f "$PID_SOUBOR"
+  # The lock descriptor stays with this script, not with the server.
+  setsid "$program" "${volby[@]}" </dev/null >/dev/null 2>&1 9>&- &
+  local pid=$!
+  local i
+  # Bounded wait until the server answers on its socket.
+  for ((i = 0; i < LIMIT_STARTU * 5; i++)); do
+    if admin ping >/dev/null 2>&1; then return 0; fi
+    if ! [ -d "/proc/$pid" ]; then
+      zprava "the server ended during its start; last lines of $LOG:"
+      tail -n 20 "$LOG" >&2 || true
+      return 1
+    fi
+    sleep 0.2
+  done
+  zprava "the server did not answer within $LIMIT_STARTU s; stopping it"
+  kill "$pid" 2>/dev/null || true
+  tail -n 20 "$LOG" >&2 || true
+  return 1
+}
+
+# Test user, control database and its tables; safe to run on every start.
+pripravit_databaze() {
+  sql_root <<'SQL'
+CREATE USER IF NOT EXISTS 'trivasto'@'%' IDENTIFIED BY 'trivasto';
+GRANT ALL PRIVILEGES ON `trivasto%`.* TO 'trivasto'@'%';
+CREATE DATABASE IF NOT EXISTS trivasto CHARACTER SET cp1250 COLLATE cp1250_general_ci;
+SQL
+  sql_root trivasto <"$ZDROJ/sql/trivasto.sql"
+}
+
+start() {
+  mkdir -p "$ADRESAR"
+  chmod 700 "$ADRESAR"
+  if [ -n "$(nas_pid)" ] && admin ping >/dev/null 2>&1; then
+    pripravit_databaze
+    zprava "running (pid $(nas_pid)) on 127.0.0.1:$PORT"
+    return 0
+  fi
+  if [ -n "$(nas_pid)" ]; then
+    # Ours but not answering (still starting or stuck): start over.
+    stop
+  fi
+  uvolnit_port
+  inicializovat
+  spustit_server
+  pripravit_databaze
+  zprava "started (pid $(nas_pid)) on 127.0.0.1:$PORT, data in $DATA"
+}
+
+stop() {
+  local pid i
+  pid="$(nas_pid)"
+  if [ -z "$pid" ]; then
+    rm -f "$PID_SOUBOR"
+    zprava "not running"
+    return 0
+  fi
+  admin shutdown >/dev/null 2>&1 || kill -TERM "$pid" 2>/dev/null || true
+  for ((i = 0; i < LIMIT_KONCE * 5; i++)); do
+    [ -d "/proc/$pid" ] || { zprava "stopped"; return 0; }
+    sleep 0.2
+  done
+  zprava "the server did not end within $LIMIT_KONCE s; killing it"
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+status() {
+  local pid
+  pid="$(nas_pid)"
+  if [ -n "$pid" ] && admin ping >/dev/null 2>&1; then
+    echo "running (pid $pid) on 127.0.0.1:$PORT, data in $DATA"
+    return 0
+  fi
+  echo "not running"
+  return 3
+}
+
+prikaz="${1:-}"
+case "$prikaz" in
+  start|stop)
+    mkdir -p "$(dirname "$ZAMEK")"
+    # One start or stop at a time: parallel test runs share the server.
+    exec 9>"$ZAMEK"
+    flock -w 300 9 || { zprava "another start or stop does not finish"; exit 1; }
+    "$prikaz" ;;
+  status) status ;;
+  *) echo "usage: $0 start|stop|status" >&2; exit 2 ;;
+esac

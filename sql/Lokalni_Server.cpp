@@ -1,0 +1,135 @@
+#include "sql/Lokalni_Server.h"
+
+#include "config/Ini_Soubor.h"
+#include "log/Logovani.h"
+#include "sql/SQLUnit.h"
+#include "util/Kopie_souboru.h"
+#include "util/Procesy.h"
+#include "util/Text.h"
+
+TPoleString Lokalni_Server_Adresare_Jednotek = {"/etc/systemd/system", "/run/systemd/system",
+                                                "/lib/systemd/system", "/usr/lib/systemd/system"};
+
+namespace {
+
+const char* const kJednotka = "mysql.service";
+
+std::string Orezat(const std::string& Text) {
+  const size_t a = Text.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  const size_t b = Text.find_last_not_of(" \t\r");
+  return Text.substr(a, b - a + 1);
+}
+
+// The value of the unit's ExecStart line; an empty ExecStart= clears what came before,
+// as systemd reads it. Empty when the unit has none.
+std::string Hodnota_ExecStart(const std::string& Jednotka) {
+  std::string Hodnota;
+  size_t Zacatek = 0;
+  while (Zacatek < Jednotka.size()) {
+    size_t Konec = Jednotka.find('\n', Zacatek);
+    if (Konec == std::string::npos) Konec = Jednotka.size();
+    const std::string Radek = Orezat(Jednotka.substr(Zacatek, Konec - Zacatek));
+    Zacatek = Konec + 1;
+    static const std::string kKlic = "ExecStart";
+    if (Radek.compare(0, kKlic.size(), kKlic) != 0) continue;
+    const std::string Zbytek = Orezat(Radek.substr(kKlic.size()));
+    if (Zbytek.empty() || Zbytek[0] != '=') continue;
+    const std::string Prikaz = Orezat(Zbytek.substr(1));
+    if (Prikaz.empty())
+      Hodnota.clear();
+    else if (Hodnota.empty())
+      Hodnota = Prikaz;
+  }
+  return Hodnota;
+}
+
+// The program of a command line in a unit: the special prefixes ("-" ignore failure,
+// "@", "+", "!", ":") dropped, then the first word, which may be quoted.
+std::string Program_Prikazu(const std::string& Prikaz) {
+  size_t i = Prikaz.find_first_not_of("-@+!:");
+  if (i == std::string::npos) return {};
+  i = Prikaz.find_first_not_of(" \t", i);
+  if (i == std::string::npos) return {};
+  const char Uvozovka = Prikaz[i];
+  if (Uvozovka == '"' || Uvozovka == '\'') {
+    const size_t Konec = Prikaz.find(Uvozovka, i + 1);
+    return Konec == std::string::npos ? Prikaz.substr(i + 1) : Prikaz.substr(i + 1, Konec - i - 1);
+  }
+  const size_t Konec = Prikaz.find_first_of(" \t", i);
+  return Prikaz.substr(i, Konec == std::string::npos ? std::string::npos : Konec - i);
+}
+
+// The server's command from the first unit folder that holds mysql.service.
+std::string Program_Sluzby() {
+  for (const std::string& Adresar : Lokalni_Server_Adresare_Jednotek) {
+    const std::string Soubor = Odstranit_Koncova_Lomitka(Adresar) + "/" + kJednotka;
+    std::string Obsah;
+    if (!Soubor_Existuje(Soubor) || Nacist_Soubor(Soubor, Obsah) != 0) continue;
+    // Unit files are UTF-8; paths inside the program are cp1250.
+    return Odstranit_Koncova_Lomitka(Program_Prikazu(Hodnota_ExecStart(Utf8_Na_Cp1250(Obsah))));
+  }
+  return {};
+}
+
+// The first of the candidates that exists as a file, else empty.
+std::string Prvni_Soubor(std::initializer_list<std::string> Kandidati) {
+  for (const std::string& Soubor : Kandidati)
+    if (Soubor_Existuje(Soubor)) return Soubor;
+  return {};
+}
+
+}  // namespace
+
+void Lokalni_Server_Najit(TLokalniSQLServer& Server) {
+  Server = TLokalniSQLServer{};
+  const std::string P = Program_Sluzby();
+  if (P.empty()) return;
+
+  // The names are those of the family's installations; on this platform the first
+  // candidate, the program as the unit names it, is the one that normally exists.
+  const std::string D = Adresar_Souboru(P);
+  const std::string N = Jmeno_Souboru(P);
+  Server.MySQLd = Prvni_Soubor({D + "/" + N, D + "/" + N + ".exe", Adresar_Souboru(D) + "/" + N + ".exe"});
+
+  const std::string D2 = Server.MySQLd.empty() ? D : Adresar_Souboru(Server.MySQLd);
+  Server.MySQLDump = Prvni_Soubor({D2 + "/mysqldump.exe"});
+  Server.My_Ini =
+      Prvni_Soubor({D2 + "/my.ini", Adresar_Souboru(D2) + "/my.ini", Adresar_Windows() + "/my.ini"});
+
+  // Base directory: the highest ancestor of the program's directory whose path still
+  // names MYSQL, or the program's directory itself.
+  const std::string Program_Adresar = Adresar_Souboru(Server.MySQLd);
+  Server.Zakladni_Adresar = Program_Adresar;
+  for (std::string Cesta = Program_Adresar; Velka_Pismena(Cesta).find("MYSQL") != std::string::npos;) {
+    Server.Zakladni_Adresar = Cesta;
+    const std::string Rodic = Adresar_Souboru(Cesta);
+    if (Rodic.size() >= Cesta.size()) break;
+    Cesta = Rodic;
+  }
+
+  if (Server.My_Ini.empty()) return;
+  const TIniSoubor Volby(Server.My_Ini);
+  const std::string Zaklad = Odstranit_Koncova_Lomitka(Volby.Cist_Text("mysqld", "basedir", ""));
+  if (!Zaklad.empty() && Adresar_Existuje(Zaklad)) Server.Zakladni_Adresar = Zaklad;
+  const std::string Data = Odstranit_Koncova_Lomitka(Volby.Cist_Text("mysqld", "datadir", ""));
+  if (!Data.empty() && Adresar_Existuje(Data)) Server.Datovy_Adresar = Data;
+  Server.Port = Volby.Cist_Cislo("mysqld", "port", 0);
+}
+
+int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava) {
+  Lokalni_Server_Najit(SQL.Lokalni_Server);
+  const std::string& Program = SQL.Lokalni_Server.MySQLd;
+  int Vysledek = 0;
+  if (!Soubor_Existuje(Program)) {
+    Zprava = "MySQLd.exe = " + Program + " - not exist...";
+    Vysledek = 1;
+  } else if (!Spustit_Na_Pozadi(Program)) {
+    Zprava = "MySQLd.exe = " + Program + " - not execute...";
+    Vysledek = 3;
+  }
+  // The caller reports the library's error of the failed connection; why no server was
+  // started goes to the error log for the administrator.
+  if (Vysledek != 0) Log_Zapsat(Log_Chyby, Zprava);
+  return Vysledek;
+}

@@ -1,0 +1,258 @@
+#include "sql/SQLUnit.h"
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+#include "sql/SQL_Okno.h"
+#include "util/Text.h"
+
+TSQL SQL;
+
+unsigned int SQL_Limit_Pripojeni = 10;
+unsigned int SQL_Limit_Cteni = 30;
+unsigned int SQL_Limit_Zapisu = 30;
+int SQL_Cekani_Na_Server_ms = 2000;
+
+namespace {
+
+std::string Text_Otevira_Se(const std::string& Database, const std::string& Krok) {
+  return CZ("Otevírá se databáze \"") + Database + "\"... (" + Krok + ")";
+}
+
+// Releases the handle of an earlier attempt or connection that is not used any more.
+void Uvolnit_Spojeni(TSQL& SQL) {
+  if (SQL.Spojeni != nullptr && MySQL.mysql_close != nullptr) MySQL.mysql_close(SQL.Spojeni);
+  SQL.Spojeni = nullptr;
+}
+
+// One connection attempt on a new handle. The database is not named here: the attach
+// step selects it, so a database that does not exist is told apart from a server that
+// cannot be reached (and does not make the program start the local server).
+void Pokus_O_Spojeni(TSQL& SQL, const std::string& Host, const std::string& User,
+                     const std::string& Heslo, int32_t Port) {
+  Uvolnit_Spojeni(SQL);
+  SQL.Spojeni = MySQL.mysql_init(nullptr);
+  if (SQL.Spojeni == nullptr) return;
+  // Without these a server that accepts and never answers would block the only thread
+  // for ever. When a limit expires the call gives up with a client error (2000 and up).
+  MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_CONNECT_TIMEOUT, &SQL_Limit_Pripojeni);
+  MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_READ_TIMEOUT, &SQL_Limit_Cteni);
+  MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_WRITE_TIMEOUT, &SQL_Limit_Zapisu);
+  // No socket name: a null pointer (an empty text would be taken as a socket path).
+  MySQL.mysql_real_connect(SQL.Spojeni, Host.c_str(), User.c_str(), Heslo.c_str(), nullptr,
+                           static_cast<unsigned int>(Port), nullptr, 0);
+}
+
+// A server program that was just started needs a moment before it accepts connections;
+// the window stays responsive meanwhile and a confirmed cancellation ends the wait.
+void Pockat_Na_Server(TSQL& SQL) {
+  const auto Konec = std::chrono::steady_clock::now() + std::chrono::milliseconds(SQL_Cekani_Na_Server_ms);
+  while (std::chrono::steady_clock::now() < Konec) {
+    SQL_Zpracovat_Zpravy();
+    if (SQL_Storno_Pozadovano(SQL)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+std::string SQL_Text_Chyby(const TSQL& SQL) {
+  if (SQL.Spojeni == nullptr || MySQL.mysql_error == nullptr) return {};
+  const char* Text = MySQL.mysql_error(SQL.Spojeni);
+  return Text == nullptr ? std::string() : std::string(Text);
+}
+
+unsigned int SQL_Cislo_Chyby(const TSQL& SQL) {
+  if (SQL.Spojeni == nullptr || MySQL.mysql_errno == nullptr) return CR_UNKNOWN_ERROR;
+  return MySQL.mysql_errno(SQL.Spojeni);
+}
+
+int SQL_Uvolnit_Vysledek(TSQL& SQL) {
+  if (SQL.Vysledek != nullptr && MySQL.mysql_free_result != nullptr)
+    MySQL.mysql_free_result(SQL.Vysledek);
+  SQL.Vysledek = nullptr;
+  SQL.Popisy_Sloupcu = nullptr;  // they belonged to the result
+  return 0;
+}
+
+bool SQL_Uvolnit_Seznamy(TSQL& SQL) {
+  // The row values belong to the stored result, freed last.
+  SQL.Radky.reset();
+  SQL.Delky.reset();
+  SQL_Uvolnit_Vysledek(SQL);
+  return true;
+}
+
+int SQL_Nastavit_Kodovani(TSQL& SQL, const TSQLKodovaniCestiny& Hodnoty) {
+  struct TPrikaz {
+    const char* Zacatek;
+    const std::string& Hodnota;
+    std::string& Ulozit;
+  };
+  const TPrikaz Prikazy[] = {
+      {"SET NAMES ", Hodnoty.Names, SQL.Kodovani.Names},
+      {"SET CHARACTER_SET ", Hodnoty.Character_Set, SQL.Kodovani.Character_Set},
+      {"SET CHARACTER_SET_CLIENT=", Hodnoty.Character_Set_Client, SQL.Kodovani.Character_Set_Client},
+      {"SET CHARACTER_SET_CONNECTION=", Hodnoty.Character_Set_Connection,
+       SQL.Kodovani.Character_Set_Connection},
+      {"SET CHARACTER_SET_RESULTS=", Hodnoty.Character_Set_Results,
+       SQL.Kodovani.Character_Set_Results},
+      {"SET COLLATION_CONNECTION=", Hodnoty.Collation_Connection, SQL.Kodovani.Collation_Connection},
+  };
+  int Chyby = 0;
+  int Bit = 1;
+  for (const TPrikaz& P : Prikazy) {
+    if (!P.Hodnota.empty()) {
+      const std::string Hodnota = P.Hodnota;  // Hodnoty may be SQL.Kodovani itself
+      if (SQL.Spojeni != nullptr && MySQL.mysql_query(SQL.Spojeni, (P.Zacatek + Hodnota).c_str()) == 0)
+        P.Ulozit = Hodnota;
+      else
+        Chyby |= Bit;
+    }
+    Bit <<= 1;
+  }
+  return Chyby;
+}
+
+int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User,
+                     const std::string& Heslo, const std::string& Database, int32_t Port,
+                     std::string& Chyba) {
+  SQL_Stav_Zobrazit(SQL, CZ("Kontroluje se dynamická knihovna..."));
+  if (!MySQL_Pouzitelna()) {
+    SQL_Stav_Skryt(SQL);
+    Chyba = CZ("Dynamická knihovna LIBMYSQL.DLL nenalezena...");
+    return 100;
+  }
+  SQL_Stav_Skryt(SQL);
+  SQL_Stav_Zobrazit(SQL, Text_Otevira_Se(Database, "connect"));
+  Pokus_O_Spojeni(SQL, Host, User, Heslo, Port);
+  SQL_Stav_Skryt(SQL);
+
+  if (SQL_Cislo_Chyby(SQL) != 0) {
+    Chyba = SQL_Text_Chyby(SQL);
+    SQL_Stav_Zobrazit(SQL, CZ("Hledá se SQL server..."));
+    SQL_Storno_Zobrazit(SQL);
+    std::string Zprava;
+    const int Spusteni = Lokalni_Server_Spustit(SQL, Zprava);
+    if (Spusteni != 0) {
+      Chyba = SQL_Text_Chyby(SQL);
+      SQL_Stav_Skryt(SQL);
+      return Spusteni;
+    }
+    for (int n = 1; n <= 3; ++n) {
+      if (SQL.Hloubka_Stavu > 0 && SQL.Zobrazovat_Okno)
+        SQL_Stav_Prepsat(SQL, Text_Otevira_Se(Database, "connect: " + std::to_string(n) + ". pokus"));
+      SQL_Storno_Zobrazit(SQL);
+      Pockat_Na_Server(SQL);
+      if (SQL.Zobrazovat_Okno && SQL_Storno_Pozadovano(SQL)) {
+        SQL_Storno_Zrusit(SQL);
+        SQL_Stav_Skryt(SQL);
+        Chyba = CZ("Uživatel stornoval...");
+        return 1000;
+      }
+      Pokus_O_Spojeni(SQL, Host, User, Heslo, Port);
+      SQL_Zpracovat_Zpravy();
+      if (SQL_Cislo_Chyby(SQL) == 0) break;
+    }
+    if (SQL_Cislo_Chyby(SQL) != 0) {
+      SQL_Stav_Skryt(SQL);
+      Chyba = SQL_Text_Chyby(SQL);
+      return 4;
+    }
+    SQL_Stav_Skryt(SQL);
+  }
+
+  SQL.Kodovani = {"cp1250", "cp1250", "cp1250", "cp1250", "cp1250", "cp1250_general_ci"};
+  SQL_Nastavit_Kodovani(SQL, SQL.Kodovani);
+  return 0;
+}
+
+int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chyba) {
+  SQL_Stav_Zobrazit(SQL, Text_Otevira_Se(Database, "attach"));
+  for (int i = 0; i < 5 && MySQL.mysql_select_db(SQL.Spojeni, Database.c_str()) != 0; ++i) {
+  }
+  if (MySQL.mysql_select_db(SQL.Spojeni, Database.c_str()) == 0) {
+    SQL_Stav_Skryt(SQL);
+    return 0;
+  }
+  Chyba = SQL_Text_Chyby(SQL);
+  SQL.Pripojeno.Host.clear();
+  SQL.Pripojeno.User.clear();
+  SQL.Pripojeno.Heslo.clear();
+  SQL.Pripojeno.Database.clear();
+  SQL_Stav_Skryt(SQL);
+  return 1;
+}
+
+int32_t SQL_Otevrit(TSQL& SQL, const std::string& Host, const std::string& User,
+                    const std::string& Heslo, const std::string& Database, int32_t Port,
+                    std::string& Chyba) {
+  SQL.Menit_Kurzor = true;
+  const TKurzor Kurzor = SQL_Kurzor_Nastavit(SQL);
+  auto Konec = [&](int32_t Vysledek) {
+    SQL_Kurzor_Obnovit(SQL, Kurzor);
+    return Vysledek;
+  };
+  SQL.Pozadovano = {Host, User, Heslo, Database, Port};
+  if (Database.empty()) {
+    Chyba = "DB=\"\"";
+    return Konec(11);
+  }
+  if (!SQL.Pripojeno.Database.empty()) {
+    const std::string Otevrena = SQL.Pripojeno.Database;
+    if (SQL_Zavrit(SQL) != 0) {
+      Chyba = "DB=" + Otevrena + CZ(" (nelze zavřít)");
+      return Konec(12);
+    }
+  }
+  const int32_t Pripojeni = SQL_Pripojit(SQL, Host, User, Heslo, Database, Port, Chyba);
+  if (Pripojeni != 0) return Konec(Pripojeni);
+
+  const char* Info = MySQL.mysql_get_host_info(SQL.Spojeni);
+  std::string Hostitel = Info == nullptr ? std::string() : std::string(Info);
+  const size_t Mezera = Hostitel.find(' ');
+  if (Mezera != std::string::npos) Hostitel.resize(Mezera);
+  SQL.Pripojeno = {Hostitel, User, Heslo, Database, Port};
+
+  const int Vyber = SQL_Vybrat_Databazi(SQL, Database, Chyba);
+  if (Vyber != 0) return Konec(100 + Vyber);
+
+  try {
+    SQL.Radky = std::make_unique<TSQLRadky>();
+    SQL.Delky = std::make_unique<TSQLDelky>();
+  } catch (const std::bad_alloc&) {
+    Chyba = "TList.Create";
+    return Konec(13);
+  }
+  SQL.Pocet_Sloupcu = 0;
+  SQL.Pocet_Radku = 0;
+
+  for (TSQL_Login* Log : {&SQL.Log_Dotazy, &SQL.Log_Chybne, &SQL.Log_Pomale})
+    if (!Log->Soubor.empty()) SQL_Log_Pripravit(*Log, Log->Soubor, Log->Popis, Log->Max_Velikost);
+  return Konec(0);
+}
+
+int SQL_Zavrit(TSQL& SQL) {
+  const TKurzor Kurzor = SQL_Kurzor_Nastavit(SQL);
+  SQL_Stav_Zobrazit(SQL, CZ("Zavírá se databáze..."));
+  if (SQL.Pripojeno.Database.empty()) {
+    // A handle left by a failed opening is released; no database was open on it.
+    Uvolnit_Spojeni(SQL);
+    SQL_Stav_Skryt(SQL);
+    SQL_Kurzor_Obnovit(SQL, Kurzor);
+    return 0;
+  }
+  SQL.Pripojeno.Host.clear();
+  SQL.Pripojeno.User.clear();
+  SQL.Pripojeno.Heslo.clear();
+  SQL.Pripojeno.Database.clear();
+  // The stored result goes before its connection.
+  const bool Uvolneno = SQL_Uvolnit_Seznamy(SQL);
+  Uvolnit_Spojeni(SQL);
+  SQL_Stav_Skryt(SQL);
+  SQL_Kurzor_Obnovit(SQL, Kurzor);
+  for (TSQL_Login* Log : {&SQL.Log_Dotazy, &SQL.Log_Chybne, &SQL.Log_Pomale})
+    if (!Log->Soubor.empty()) SQL_Log_Zrusit(*Log);
+  return Uvolneno ? 0 : 2;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// An SQL session: one connection to a MySQL/MariaDB server with one selected database,
+// the last statement's result held in memory, optional query logs and the character-set
+// values applied to the connection. All texts are cp1250; the connection speaks cp1250.
+// Everything runs on the user-interface thread; nothing here throws.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sql/Lokalni_Server.h"
+#include "sql/mysql.h"
+#include "util/Datum.h"
+
+struct TSQLDatabazeInfo {
+  std::string Host;
+  std::string User;
+  std::string Heslo;     // the password: never written to a log or an error text
+  std::string Database;  // empty: no database open
+  int32_t Port = 0;
+};
+
+struct TSQLKodovaniCestiny {
+  std::string Names;
+  std::string Character_Set;
+  std::string Character_Set_Client;
+  std::string Character_Set_Connection;
+  std::string Character_Set_Results;
+  std::string Collation_Connection;
+};
+
+// Description of one result column.
+struct TSQLPolozka {
+  std::string Jmeno;             // column name; empty beyond the last column
+  std::string Tabulka;           // table of the column; empty for computed columns
+  std::string Vychozi;           // default value as the library reports it
+  std::string Typ;               // type text (SQL_Popis_Typu)
+  uint32_t Delka = 0;            // defined width
+  uint32_t Max_Delka = 0;        // longest value of the column in this result
+  std::string Klic;              // "PRI", "UNIQUE", "NOTNULL" or empty (SQL_Klic)
+  uint32_t Desetinna_Mista = 0;  // decimals
+};
+using TSQLPolozky = std::array<TSQLPolozka, 256>;
+
+// One query log.
+struct TSQL_Login {
+  std::string Soubor;        // full path; empty: the log is off
+  int Textovy_Soubor = -1;   // descriptor while an entry is written
+  int32_t Max_Velikost = 0;  // size limit checked when the log is prepared; <= 0: none
+  std::string Popis;         // label of every begin entry; empty for none
+  TDatumCas Zacatek = 0;     // time of the last begin entry
+  TDatumCas Konec = 0;       // time of the last end entry
+  int32_t Limit_Sekund = 0;  // slow-statement limit, set when the log is prepared
+};
+
+// The screen cursor as the session saw it: a Qt::CursorShape, or Bez_Kurzoru when no
+// cursor of the application was in force.
+using TKurzor = int;
+constexpr TKurzor Bez_Kurzoru = -1;
+
+using TSQLRadky = std::vector<MYSQL_ROW>;
+using TSQLDelky = std::vector<std::array<uint32_t, 256>>;
+
+struct TSQL {
+  bool Zobrazovat_Okno = false;  // show the progress window; cleared when it cannot be shown
+  bool Menit_Kurzor = false;     // show the busy cursor during operations
+  TSQLDatabazeInfo Pripojeno;    // the connection in use
+  TSQLDatabazeInfo Pozadovano;   // arguments of the last SQL_Otevrit
+  int32_t Pocet_Sloupcu = 0;     // columns of the stored result, 0 to 255
+  int32_t Pocet_Radku = 0;       // rows of the stored result
+  TSQLPolozky Polozky;
+  int32_t Pocet_BLOB = 0;
+  int32_t Pocet_PRI = 0;
+  int32_t Pocet_UNIQUE = 0;
+  int32_t Pocet_NOTNULL = 0;
+  std::array<int32_t, 256> Sloupce_BLOB{};
+  std::array<int32_t, 256> Sloupce_PRI{};
+  std::array<int32_t, 256> Sloupce_UNIQUE{};
+  std::array<int32_t, 256> Sloupce_NOTNULL{};
+  TSQL_Login Log_Dotazy;   // every statement
+  TSQL_Login Log_Chybne;   // statements that failed also in their second attempt
+  TSQL_Login Log_Pomale;   // slow statements
+  TLokalniSQLServer Lokalni_Server;
+  MYSQL* Spojeni = nullptr;               // the connection handle (also of a failed attempt)
+  MYSQL_FIELD* Popisy_Sloupcu = nullptr;  // column descriptions of the stored result
+  MYSQL_RES* Vysledek = nullptr;          // the stored result
+  std::unique_ptr<TSQLRadky> Radky;       // per row the library's value pointers; exists while open
+  std::unique_ptr<TSQLDelky> Delky;       // per row the value lengths; exists while open
+  double Doba_Dotazu = 0;                 // seconds of the last successful statement
+  int32_t Hloubka_Stavu = 0;              // status texts shown and not yet removed
+  TSQLKodovaniCestiny Kodovani;
+};
+
+extern TSQL SQL;  // the program's session
+
+// Time-outs of every connection, in seconds (process-wide settings). Connecting gives up
+// after the first; a statement whose answer or sending stalls longer than the others
+// fails with a client error (2013), which the statement operation answers by connecting
+// again once.
+extern unsigned int SQL_Limit_Pripojeni;
+extern unsigned int SQL_Limit_Cteni;
+extern unsigned int SQL_Limit_Zapisu;
+// After the local server program was started, each further connection attempt waits
+// this long first (processing window messages), so that a starting server can answer.
+extern int SQL_Cekani_Na_Server_ms;
+
+// ---- session ----
+
+// 0 open; 11 empty database name; 12 the open database could not be closed; 100 no
+// usable client library; 1, 3, 4, 1000 from SQL_Pripojit; 101 the database could not
+// be selected; 13 the result lists could not be made.
+int32_t SQL_Otevrit(TSQL& SQL, const std::string& Host, const std::string& User,
+                    const std::string& Heslo, const std::string& Database, int32_t Port,
+                    std::string& Chyba);
+// 0 closed or nothing was open; 1 closing failed; 2 releasing the result failed.
+int SQL_Zavrit(TSQL& SQL);
+// 0 connected; 100 no usable library; 1 the first attempt failed and the local server
+// program does not exist; 3 it could not be started; 4 all attempts failed; 1000 the
+// user cancelled in the progress window.
+int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User,
+                     const std::string& Heslo, const std::string& Database, int32_t Port,
+                     std::string& Chyba);
+// 0 selected; 1 not selected (the session then counts as closed).
+int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chyba);
+// Sends the SET statements of the non-empty values; gives the bit mask of the failed ones
+// (1 NAMES, 2 CHARACTER_SET, 4 _CLIENT, 8 _CONNECTION, 16 _RESULTS, 32 COLLATION).
+int SQL_Nastavit_Kodovani(TSQL& SQL, const TSQLKodovaniCestiny& Hodnoty);
+TKurzor SQL_Kurzor_Nastavit(TSQL& SQL);
+void SQL_Kurzor_Obnovit(TSQL& SQL, TKurzor Kurzor);
+std::string SQL_Text_Chyby(const TSQL& SQL);  // empty while there is no handle
+// 0 when the last library call succeeded; 2000 and above for errors of the client side.
+// Without a handle: 2000 (nothing could be done).
+unsigned int SQL_Cislo_Chyby(const TSQL& SQL);
+int SQL_Uvolnit_Vysledek(TSQL& SQL);
+bool SQL_Uvolnit_Seznamy(TSQL& SQL);
+
+// ---- statements ----
+
+// Runs one complete statement (cp1250, values escaped by the caller) and keeps its whole
+// result. 0 done; 1 the session is not open; 2 failed also in the second attempt;
+// 3 storing the result failed; 4 describing the columns failed; 5 fetching rows failed.
+int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz);
+// The cell's bytes (zero bytes included); SQL NULL and positions outside the result
+// give the empty text. The value also lands in Text.
+const std::string& SQL_Hodnota(const TSQL& SQL, int32_t Radek, int32_t Sloupec,
+                               std::string& Text);
+uint32_t SQL_Delka_Hodnoty(const TSQL& SQL, int32_t Radek, int32_t Sloupec);
+// The second attempt of a failed statement, after connecting again when the connection
+// was lost. 0 succeeded; otherwise the library's result; -1 no connection to try on.
+int32_t SQL_Opakovat(TSQL& SQL, const std::string& Dotaz);
+std::string SQL_Popis_Typu(int Typ, uint64_t Delka, uint32_t Desetinna_Mista);
+// "PRI", "UNIQUE", "NOTNULL" or empty from a column's flag word.
+std::string SQL_Klic(uint32_t Priznaky);
+bool SQL_Je_BLOB(const TSQL& SQL, int32_t Sloupec);
+// Seconds of the time-of-day part of a date-time difference (whole days dropped).
+double Sekundy(TDatumCas Rozdil);
+
+// ---- query logs ----
+
+// Sets the log up; moves a file larger than the limit to the first free numbered name.
+// True when such a file could not be moved.
+bool SQL_Log_Pripravit(TSQL_Login& Log, const std::string& Soubor, const std::string& Popis,
+                       int32_t Max_Velikost);
+void SQL_Log_Zrusit(TSQL_Login& Log);
+// 0 written; 1 log off; 2 file not opened; 3 not written.
+int SQL_Log_Zacatek(TSQL_Login& Log, const std::string& Dotaz, TDatumCas Cas);
+int SQL_Log_Konec(TSQL_Login& Log, int32_t Cislo_Chyby, const std::string& Text_Chyby,
+                  TDatumCas Cas);

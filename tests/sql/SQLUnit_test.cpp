@@ -1,0 +1,181 @@
+// Opening and closing sessions against the real test server.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "common/Qt_Aplikace.h"
+#include "sql/SQLUnit.h"
+#include "tests/sql/SQL_Pomocnik.h"
+#include "util/Text.h"
+
+namespace {
+
+using test::Hodnota;
+using test::Provest;
+
+class Sezeni : public test::Databazovy_Test {};
+
+TEST_F(Sezeni, EmptyDatabaseNameIsRefusedBeforeAnyContact) {
+  TSQL S;
+  std::string Chyba;
+  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, "", test::kPort, Chyba), 11);
+  EXPECT_EQ(Chyba, "DB=\"\"");
+  EXPECT_EQ(S.Spojeni, nullptr);
+  EXPECT_EQ(S.Pozadovano.User, test::kUzivatel);
+  EXPECT_EQ(S.Pozadovano.Port, test::kPort);
+  EXPECT_TRUE(S.Menit_Kurzor);
+}
+
+TEST_F(Sezeni, OpenedSessionSpeaksCp1250WithTheDatabaseSelected) {
+  // The host information "127.0.0.1 via TCP/IP" is cut at its first blank.
+  EXPECT_EQ(Relace.Pripojeno.Host, "127.0.0.1");
+  EXPECT_EQ(Relace.Pripojeno.Database, Databaze);
+  EXPECT_EQ(Relace.Pripojeno.User, test::kUzivatel);
+  EXPECT_EQ(Relace.Pripojeno.Port, test::kPort);
+  EXPECT_EQ(Relace.Kodovani.Names, "cp1250");
+  EXPECT_EQ(Relace.Kodovani.Collation_Connection, "cp1250_general_ci");
+
+  Provest(Relace,
+          "select @@character_set_client, @@character_set_connection, "
+          "@@character_set_results, @@collation_connection, database()");
+  EXPECT_EQ(Hodnota(Relace, 0, 0), "cp1250");
+  EXPECT_EQ(Hodnota(Relace, 0, 1), "cp1250");
+  EXPECT_EQ(Hodnota(Relace, 0, 2), "cp1250");
+  EXPECT_EQ(Hodnota(Relace, 0, 3), "cp1250_general_ci");
+  EXPECT_EQ(Hodnota(Relace, 0, 4), Databaze);
+
+  // cp1250 bytes go in and come back unchanged, and the server reads them as cp1250.
+  const std::string Cesky = Utf8_Na_Cp1250("Žluťoučký kůň");
+  Provest(Relace, "select '" + Cesky + "', hex(convert('" + Cesky + "' using utf8mb4))");
+  EXPECT_EQ(Hodnota(Relace, 0, 0), Cesky);
+  EXPECT_EQ(Hodnota(Relace, 0, 1), "C5BD6C75C5A56F75C48D6BC3BD206BC5AFC588");
+
+  // This server knows no SET CHARACTER_SET: only that statement's bit is set.
+  EXPECT_EQ(SQL_Nastavit_Kodovani(Relace, Relace.Kodovani), 2);
+  TSQLKodovaniCestiny Jen_Nazvy;
+  Jen_Nazvy.Names = "utf8mb4";
+  EXPECT_EQ(SQL_Nastavit_Kodovani(Relace, Jen_Nazvy), 0);
+  EXPECT_EQ(Relace.Kodovani.Names, "utf8mb4");
+}
+
+TEST_F(Sezeni, WrongPasswordWithoutALocalServerGives1AndNeverShowsThePassword) {
+  TSQL S;
+  std::string Chyba;
+  const std::string Heslo = "Tajne-Heslo-42";
+  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, Heslo, Databaze, test::kPort, Chyba), 1);
+  EXPECT_NE(Chyba.find("Access denied"), std::string::npos) << Chyba;
+  EXPECT_EQ(Chyba.find(Heslo), std::string::npos);
+  EXPECT_EQ(SQL_Text_Chyby(S), Chyba);
+  EXPECT_EQ(SQL_Cislo_Chyby(S), 1045u);
+  EXPECT_TRUE(S.Lokalni_Server.MySQLd.empty());
+  EXPECT_TRUE(S.Pripojeno.Database.empty());
+  EXPECT_EQ(SQL_Zavrit(S), 0);
+  EXPECT_EQ(S.Spojeni, nullptr);  // the failed attempt's handle is released
+}
+
+TEST_F(Sezeni, UnknownDatabaseGives101AndLeavesTheSessionClosed) {
+  TSQL S;
+  std::string Chyba;
+  const std::string Neni = Databaze + "_neni";
+  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Neni, test::kPort, Chyba), 101);
+  EXPECT_NE(Chyba.find("Unknown database"), std::string::npos) << Chyba;
+  EXPECT_TRUE(S.Pripojeno.Database.empty());
+  EXPECT_TRUE(S.Pripojeno.Host.empty());
+  EXPECT_TRUE(S.Lokalni_Server.MySQLd.empty());  // no server start for a missing database
+  EXPECT_NE(SQL_Dotaz(S, "select 1"), 0);
+  EXPECT_EQ(SQL_Zavrit(S), 0);
+  EXPECT_EQ(S.Spojeni, nullptr);
+}
+
+TEST_F(Sezeni, UnreachableServerGives1WithTheClientError) {
+  const test::Mlcici_Port Nikdo(false);
+  TSQL S;
+  std::string Chyba;
+  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Nikdo.Port(), Chyba), 1);
+  EXPECT_GE(SQL_Cislo_Chyby(S), 2000u);
+  EXPECT_NE(Chyba.find("Can't connect"), std::string::npos) << Chyba;
+  SQL_Zavrit(S);
+}
+
+TEST_F(Sezeni, PeerThatNeverAnswersEndsWithTheTimeOut) {
+  const test::Mlcici_Port Ticho(true);
+  SQL_Limit_Pripojeni = 1;
+  SQL_Limit_Cteni = 1;
+  SQL_Limit_Zapisu = 1;
+  TSQL S;
+  std::string Chyba;
+  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Ticho.Port(), Chyba), 1);
+  EXPECT_GE(SQL_Cislo_Chyby(S), 2000u) << Chyba;
+  EXPECT_FALSE(Chyba.empty());
+  SQL_Zavrit(S);
+}
+
+TEST_F(Sezeni, OpeningAnOpenSessionClosesItsConnectionFirst) {
+  Provest(Relace, "select connection_id()");
+  const std::string Stare_Id = Hodnota(Relace, 0, 0);
+  Provest(Relace, "create table t (a int)");
+
+  std::string Chyba;
+  ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, test::kUzivatel, test::kHeslo, "trivasto", test::kPort, Chyba), 0);
+  EXPECT_EQ(Relace.Pripojeno.Database, "trivasto");
+  Provest(Relace, "select connection_id(), database()");
+  EXPECT_NE(Hodnota(Relace, 0, 0), Stare_Id);
+  EXPECT_EQ(Hodnota(Relace, 0, 1), "trivasto");
+  // The old connection is gone from the server (it may take the server a moment).
+  std::string Pocet;
+  for (int i = 0; i < 50; ++i) {
+    Provest(Relace, "select count(*) from information_schema.processlist where id = " + Stare_Id);
+    Pocet = Hodnota(Relace, 0, 0);
+    if (Pocet == "0") break;
+    usleep(20000);
+  }
+  EXPECT_EQ(Pocet, "0");
+}
+
+TEST_F(Sezeni, ClosingReleasesTheResultAndIsHarmlessTwice) {
+  Provest(Relace, "select 1, 2");
+  EXPECT_EQ(SQL_Zavrit(Relace), 0);
+  EXPECT_TRUE(Relace.Pripojeno.Database.empty());
+  EXPECT_EQ(Relace.Vysledek, nullptr);
+  EXPECT_FALSE(Relace.Radky);
+  EXPECT_EQ(Relace.Spojeni, nullptr);
+  // A statement on a closed session fails; closing again does nothing.
+  EXPECT_EQ(SQL_Dotaz(Relace, "select 1"), 1);
+  EXPECT_EQ(SQL_Zavrit(Relace), 0);
+}
+
+TEST_F(Sezeni, BusyCursorOnlyWhileAnOperationRuns) {
+  test::Qt_Aplikace();
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  TSQL S;
+  S.Menit_Kurzor = true;
+  EXPECT_EQ(SQL_Kurzor_Nastavit(S), Bez_Kurzoru);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  // Nested: the busy cursor is already there and comes back as the saved one.
+  const TKurzor Vnitrni = SQL_Kurzor_Nastavit(S);
+  EXPECT_EQ(Vnitrni, Qt::BusyCursor);
+  SQL_Kurzor_Obnovit(S, Vnitrni);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  SQL_Kurzor_Obnovit(S, Bez_Kurzoru);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // Without Menit_Kurzor nothing changes.
+  S.Menit_Kurzor = false;
+  SQL_Kurzor_Nastavit(S);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // A whole opening and a statement leave the cursor as they found it.
+  TSQL T;
+  ASSERT_NO_FATAL_FAILURE(test::Otevrit(T, Databaze));
+  Provest(T, "select 1");
+  SQL_Zavrit(T);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

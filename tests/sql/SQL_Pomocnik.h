@@ -1,0 +1,112 @@
+#pragma once
+// Shared by the database tests: the throwaway server of scripts/mariadb.sh (127.0.0.1:3306,
+// user trivasto/trivasto, rights on trivasto%), a database of the test's own, and the
+// client library loaded as the program loads it.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/Pomocnik.h"
+#include "sql/SQLUnit.h"
+
+namespace test {
+
+inline const std::string kHost = "127.0.0.1";
+inline const std::string kUzivatel = "trivasto";
+inline const std::string kHeslo = "trivasto";
+constexpr int32_t kPort = 3306;
+
+// The client library as the program loads it at start.
+inline void Nacist_Knihovnu() {
+  if (Knihovna_MySQL == nullptr || !MySQL_Pouzitelna()) MySQL_Nacist("");
+  ASSERT_TRUE(MySQL_Pouzitelna()) << "client library " << MySQL_Jmeno_Knihovny << " not usable";
+}
+
+// Opens a session on the test server or fails the test with a hint.
+inline void Otevrit(TSQL& Relace, const std::string& Databaze) {
+  std::string Chyba;
+  const int32_t r = SQL_Otevrit(Relace, kHost, kUzivatel, kHeslo, Databaze, kPort, Chyba);
+  ASSERT_EQ(r, 0) << Chyba << " / " << SQL_Text_Chyby(Relace)
+                  << " (is the test server up? bash scripts/mariadb.sh start)";
+}
+
+inline void Provest(TSQL& Relace, const std::string& Dotaz) {
+  ASSERT_EQ(SQL_Dotaz(Relace, Dotaz), 0) << Dotaz << ": " << SQL_Text_Chyby(Relace);
+}
+
+inline std::string Hodnota(const TSQL& Relace, int32_t Radek, int32_t Sloupec) {
+  std::string Text;
+  return SQL_Hodnota(Relace, Radek, Sloupec, Text);
+}
+
+// A free loopback port. Listening: a client that connects is left waiting for a greeting
+// that never comes (nothing accepts). Not listening: nobody is there. Closed with the object.
+class Mlcici_Port {
+ public:
+  explicit Mlcici_Port(bool Naslouchat) {
+    Soket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(Soket_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(Soket_, reinterpret_cast<sockaddr*>(&a), &n);
+    Port_ = ntohs(a.sin_port);
+    if (Naslouchat) {
+      listen(Soket_, 8);
+    } else {
+      close(Soket_);  // the port is free again: nobody listens there
+      Soket_ = -1;
+    }
+  }
+  ~Mlcici_Port() {
+    if (Soket_ >= 0) close(Soket_);
+  }
+  int32_t Port() const { return Port_; }
+
+ private:
+  int Soket_ = -1;
+  int32_t Port_ = 0;
+};
+
+// A database of this test program, made empty at set-up and dropped at the end, plus a
+// session opened on it. Local-server lookups point at an empty folder, so a failed
+// connection never starts anything on this machine.
+class Databazovy_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Nacist_Knihovnu();
+    Lokalni_Server_Adresare_Jednotek = {Bez_Jednotek.Text()};
+    Databaze = "trivasto_test_" + std::to_string(getpid());
+    TSQL Spravce;
+    ASSERT_NO_FATAL_FAILURE(Otevrit(Spravce, "trivasto"));
+    Provest(Spravce, "drop database if exists " + Databaze);
+    Provest(Spravce, "create database " + Databaze + " character set cp1250");
+    SQL_Zavrit(Spravce);
+    ASSERT_NO_FATAL_FAILURE(Otevrit(Relace, Databaze));
+  }
+
+  void TearDown() override {
+    SQL_Zavrit(Relace);
+    TSQL Spravce;
+    std::string Chyba;
+    if (SQL_Otevrit(Spravce, kHost, kUzivatel, kHeslo, "trivasto", kPort, Chyba) == 0)
+      SQL_Dotaz(Spravce, "drop database if exists " + Databaze);
+    SQL_Zavrit(Spravce);
+    SQL_Limit_Pripojeni = 10;
+    SQL_Limit_Cteni = 30;
+    SQL_Limit_Zapisu = 30;
+  }
+
+  Docasny_Adresar Bez_Jednotek;
+  std::string Databaze;
+  TSQL Relace;
+};
+
+}  // namespace test
