@@ -230,7 +230,7 @@ T_FTP_Form::T_FTP_Form()
   Lbl->setGeometry(8, 8, 0, Lbl->fontMetrics().height());
   Gauge = new QProgressBar(Panel);
   Gauge->setTextVisible(false);
-  const int sirka = static_cast<int>(std::lround(Panel->contentsRect().width() * 0.9));
+  const int sirka = static_cast<int>(std::lround(Panel->width() * 0.9));
   Gauge->setGeometry((Panel->width() - sirka) / 2, 2 * Lbl->y() + Lbl->height(), sirka, 20);
   Lbl->move(Gauge->x(), Lbl->y());  // caption and gauge share their left edge
   Gauge->hide();
@@ -443,7 +443,7 @@ void T_FTP::Zobrazit_Prubeh(const std::string& Titulek, int32_t Maximum) {
   };
   nastavit(Titulek);
   // Too wide for the panel: shortened once, even if still too wide.
-  if (Okno->Lbl->width() > Okno->Panel->contentsRect().width()) nastavit(Zkratit_Cestu(Titulek));
+  if (Okno->Lbl->width() > Okno->Panel->width()) nastavit(Zkratit_Cestu(Titulek));
   Okno->show();
   Okno->repaint();
 }

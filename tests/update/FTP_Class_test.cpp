@@ -13,36 +13,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FTPTest : public Aplikace_Test {
+class FTPTest : public Sdileny_FTP_Test<FTPTest> {
  protected:
   static void SetUpTestSuite() {
-    koren_ = new Docasny_Adresar();
-    const fs::path upd = koren_->Cesta() / "upd";
-    fs::create_directories(upd / "log");
-    Zapsat(upd / "a.txt", "0123456789");
-    Zapsat(upd / "b.txt", "");
-    Zapsat(upd / "divna.txt", "xyz");  // its SIZE reply is no number
-    Zapsat(upd / "žluťoučký.txt", "kun");
-    // Beyond 32 bits, sparse so it costs nothing.
-    std::ofstream(upd / "velky.bin").close();
-    fs::resize_file(upd / "velky.bin", 3221225472ull);
-    server_ = FTP_Server(koren_->Cesta(), {"--divna-velikost", "divna.txt"}).release();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete koren_;
+    Spustit({"--divna-velikost", "divna.txt"}, [](const fs::path& Koren) {
+      const fs::path upd = Koren / "upd";
+      fs::create_directories(upd / "log");
+      Zapsat(upd / "a.txt", "0123456789");
+      Zapsat(upd / "b.txt", "");
+      Zapsat(upd / "divna.txt", "xyz");  // its SIZE reply is no number
+      Zapsat(upd / "žluťoučký.txt", "kun");
+      // Beyond 32 bits, sparse so it costs nothing.
+      std::ofstream(upd / "velky.bin").close();
+      fs::resize_file(upd / "velky.bin", 3221225472ull);
+    });
   }
 
   static T_FTP_Login Login(const std::string& Adresar = "/upd/") {
     return {server_->Host(), kUzivatel, kHeslo, Adresar};
   }
   static fs::path Upd() { return koren_->Cesta() / "upd"; }
-
-  static Docasny_Adresar* koren_;
-  static Server* server_;
 };
-Docasny_Adresar* FTPTest::koren_ = nullptr;
-Server* FTPTest::server_ = nullptr;
 
 TEST_F(FTPTest, ConnectResults) {
   T_FTP ftp(false);

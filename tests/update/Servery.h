@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
+
 #include "common/Pomocnik.h"
 #include "config/Ini_Soubor.h"
 #include "platform/Platforma.h"
@@ -99,6 +101,22 @@ class Klic {
   std::string verejny_;
 };
 
+// A finishing program for the tests: writes its arguments, one a line, into
+// spusteno.txt beside itself.
+inline const std::string kDokonceni =
+    "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/spusteno.txt\"\n";
+
+// A widget application for tests that show windows, made once per process on the
+// offscreen platform unless another one was chosen.
+inline void Zajistit_Aplikaci() {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char nazev[] = "test";
+  static char* argv[] = {nazev, nullptr};
+  static QApplication* aplikace = new QApplication(argc, argv);
+  (void)aplikace;
+}
+
 // Password in the encoded form of the login files: four digits per character.
 inline std::string Zakodovat(const std::string& Heslo, int Posun = 0, int Delitel = 1) {
   std::string v;
@@ -132,6 +150,34 @@ class Aplikace_Test : public ::testing::Test {
   }
 
   Docasny_Adresar tmp_;
+};
+
+// One FTP server for every test of a suite (Suite: the test class itself), its user's
+// home a temporary folder that Pripravit may fill before the server starts.
+// The suite's key pair signs what the publisher would sign.
+template <class Suite>
+class Sdileny_FTP_Test : public Aplikace_Test {
+ protected:
+  static void Spustit(std::vector<std::string> Dalsi = {},
+                      void (*Pripravit)(const std::filesystem::path&) = nullptr) {
+    klic_ = new Klic();
+    koren_ = new Docasny_Adresar();
+    if (Pripravit != nullptr) Pripravit(koren_->Cesta());
+    server_ = FTP_Server(koren_->Cesta(), std::move(Dalsi)).release();
+  }
+  static void SetUpTestSuite() { Spustit(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete koren_;
+    delete klic_;
+    server_ = nullptr;
+    koren_ = nullptr;
+    klic_ = nullptr;
+  }
+
+  static inline Klic* klic_ = nullptr;
+  static inline Docasny_Adresar* koren_ = nullptr;
+  static inline Server* server_ = nullptr;
 };
 
 }  // namespace test

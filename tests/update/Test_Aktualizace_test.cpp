@@ -11,17 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class KontrolaTest : public Aplikace_Test {
+class KontrolaTest : public Sdileny_FTP_Test<KontrolaTest> {
  protected:
-  static void SetUpTestSuite() {
-    koren_ = new Docasny_Adresar();
-    server_ = FTP_Server(koren_->Cesta()).release();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete koren_;
-  }
-
   // A fresh update directory on the server with the server list and the finishing
   // program (either left out when empty / null).
   fs::path Aktualizace(const char* Seznam, const char* Dat = "#!/bin/sh\n") {
@@ -53,13 +44,8 @@ class KontrolaTest : public Aplikace_Test {
                                 "\r\n[aktualizace]\r\nonly one=" + (Jen_Jednou ? "1" : "0") + "\r\n");
   }
 
-  static Docasny_Adresar* koren_;
-  static Server* server_;
-  static int pocitadlo_;
+  static inline int pocitadlo_ = 0;
 };
-Docasny_Adresar* KontrolaTest::koren_ = nullptr;
-Server* KontrolaTest::server_ = nullptr;
-int KontrolaTest::pocitadlo_ = 0;
 
 TEST_F(KontrolaTest, UnusableServerGivesItsResultAndLogLine) {
   struct {
