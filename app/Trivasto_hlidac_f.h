@@ -2,6 +2,7 @@
 // The watchdog's main window: a small strip with one centred status line, and the two
 // timers that drive the watch of one backup job (the activity check and the end).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ class TForm1 : public QWidget {
   // the start-up sequence.
   void FormCreate();
   void Zobraz_Stav(bool Cervena, const std::string& Text);
+  // Ends process PID when it runs Program (e.g. "TRIVASTO.EXE"); a failure is logged and
+  // shown in red. True when it was ended.
+  bool TerminateProcessByID(int32_t PID, const std::string& Program);
 
   QLabel* Label_Status = nullptr;
   TCasovac* Timer_Konec = nullptr;

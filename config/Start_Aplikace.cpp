@@ -9,6 +9,10 @@
 
 #include "config/IniSoubor.h"
 #include "log/Logovani.h"
+#include "sql/SQLUnit.h"
+#include "sql/mysql.h"
+#include "ui/MessagesCZ.h"
+#include "update/Instalace_Software_Class.h"
 #include "util/Podadresar.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -46,6 +50,61 @@ void Nastavit_Titulek(QWidget* Okno, const std::string& Nazev_Zalohy) {
   Okno->setWindowTitle(QString::fromUtf8(Cp1250_Na_Utf8(Titulek)));
 }
 
+// The error box of the start-up: closes itself after 5 seconds; the process then ends
+// without the shut-down sequence.
+[[noreturn]] void Zprava_A_Konec(const std::string& Text) {
+  MessageDlgCZ(Text, Zprava_Chyba, Tlacitko_OK, Vysledek_OK, 5, 0);
+  Ukoncit_Aplikaci(0);
+}
+
+// The single-instance mark of each program of the family and what a second copy does.
+void Test_Instance(QWidget* Okno, const std::string& Nazev_Zalohy) {
+  std::string Instance;
+  std::string Zprava = CZ("Aplikace ") + Aplikace + CZ(" již na tomto počítači (") + Pocitac +
+                       CZ(") běží...");
+  if (Aplikace == APLIKACE_TRIVASTO) {
+    Instance = "aoodsus_" + Aplikace + "_" + Nazev_Zalohy + "_ddoo5dr";
+    Zprava = CZ("Trivasto ") + Nazev_Zalohy + CZ(" právě běží...");
+  } else if (Aplikace == APLIKACE_HLIDAC) {
+    Instance = "aaauyr45fkoo_" + Aplikace + "_" + Nazev_Zalohy + "_ssj85fso";
+    Zprava.clear();  // a second watchdog of the job ends quietly
+  } else if (Aplikace == APLIKACE_VELIKOST) {
+    Instance = "apodpszzemn_ew5_" + Aplikace + "_" + Nazev_Zalohy + "ss45,6";
+  } else if (Aplikace == APLIKACE_BOD_OBNOVY) {
+    Instance = "aujdtsghasn_ex5_" + Aplikace + "_" + Nazev_Zalohy + "_sdfe54f,rt6";
+  } else if (Aplikace == APLIKACE_REZIDENT) {
+    Instance = "apodpsopjc_er5_" + Aplikace;
+  } else if (Aplikace == APLIKACE_KONTROLOR) {
+    Instance = "apodpsopjc_er8_" + Aplikace;
+  } else {
+    return;  // other programs may run in any number
+  }
+  const std::string Titulek = Utf8_Na_Cp1250(Okno->windowTitle().toStdString());
+  if (!Aplikace_Uz_Bezi(Instance, "TForm1", Titulek)) return;
+  if (Zprava.empty()) Ukoncit_Aplikaci(0);
+  Log_Zapsat(Log_Chyby, Zprava);
+  Zprava_A_Konec(Zprava);
+}
+
+// Connection settings beyond the design's four: the client library's file name and the
+// time-outs, read from the database section and never written back.
+void Nacti_Nastaveni_SQL() {
+  const TIniSoubor Soubor(Cesta_Ini());
+  const std::string Sekce = Pocitac + CZ(" - Databáze");
+  const std::string Knihovna = Soubor.Cist_Text(Sekce, CZ("Knihovna MySQL"), "");
+  if (!Knihovna.empty() && Knihovna != MySQL_Jmeno_Knihovny) {
+    MySQL_Jmeno_Knihovny = Knihovna;
+    MySQL_Nacist(Knihovna);
+  }
+  auto Limit = [&](const char* Klic, unsigned int& Hodnota) {
+    const int32_t Sekundy = Soubor.Cist_Cislo(Sekce, Utf8_Na_Cp1250(Klic), 0);
+    if (Sekundy > 0) Hodnota = static_cast<unsigned int>(Sekundy);
+  };
+  Limit("Limit připojení", SQL_Limit_Pripojeni);
+  Limit("Limit čtení", SQL_Limit_Cteni);
+  Limit("Limit zápisu", SQL_Limit_Zapisu);
+}
+
 }  // namespace
 
 void Start_Aplikace(QWidget* Hlavni_Okno, const std::string& Nazev_Zalohy) {
@@ -64,12 +123,32 @@ void Start_Aplikace(QWidget* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   const std::string Zaklad = Je_Aplikace_Pro_Zalohu(Aplikace) ? Nazev_Zalohy : Aplikace;
   Log_Nastavit(Log_Chyby, Adresar + "/" + Zaklad + "_ERRORS.log", Limit_Logu);
   Log_Nastavit(Log_OK, Adresar + "/" + Zaklad + "_OK.log", Limit_Logu);
+
+  Test_Instance(Hlavni_Okno, Nazev_Zalohy);
+
+  // With no required file listed nothing is missing, and no update server is asked.
+  T_Instalace_Software_Tesk_Ombrel::Instalovat({}, "trivasto");
+
+  Nacti_Nastaveni_SQL();
+  std::string Chyba;
+  const int32_t Vysledek = SQL_Otevrit(SQL, Ini.Databaze.Host, Ini.Databaze.User,
+                                       Ini.Databaze.Heslo, Ini.Databaze.Database, 3306, Chyba);
+  if (Vysledek == 0) return;
+  // Without a connection attempt (no database name, no client library) the library has
+  // no error text of its own; the opening's text stands in.
+  const std::string Text_Chyby =
+      (Vysledek == 11 || Vysledek == 100) ? Chyba : SQL_Text_Chyby(SQL);
+  const std::string Zprava =
+      CZ("Řídící databázi \"") + Ini.Databaze.Database + CZ("\" se nepodařilo otevřít...");
+  Log_Zapsat(Log_Chyby, Zprava + " (" + Text_Chyby + ")");
+  Zprava_A_Konec(Zprava);
 }
 
 void Konec_Aplikace(QWidget* Hlavni_Okno) {
   Ini.X = Hlavni_Okno->x();
   Ini.Y = Hlavni_Okno->y();
   Uloz_Okno(Je_Aplikace_Pro_Zalohu(Aplikace) ? Velka_Pismena(Zaloha.data_name) : std::string());
+  SQL_Zavrit(SQL);
 }
 
 void Ukoncit_Aplikaci(int32_t Kod) {
