@@ -3,6 +3,7 @@
   testovaci_server.py ftp --dir DIR --user USER --password PASS [common options]
                           [--divna-velikost NAME] [--prava PERMS]
   testovaci_server.py json --soubor FILE [common options]
+  testovaci_server.py ticho [common options]
 
 Common options: --port N (0, the default, takes a free port), --port-file FILE (the
 port in use is written there once the server listens; without it, printed), --doba
@@ -14,6 +15,7 @@ that is no number, as some servers do. --prava sets the user's pyftpdlib
 permissions (default elradfmwMT: everything).
 json: answers GET /json with the content of FILE (an IP-information document) and
 everything else with 404.
+ticho: accepts connections and never says a word, like a hung server.
 """
 import argparse
 import os
@@ -89,6 +91,19 @@ def json(a):
     server.serve_forever()
 
 
+def ticho(a):
+    import socket
+
+    s = socket.socket()
+    s.bind(("127.0.0.1", a.port))
+    s.listen(16)
+    ohlasit_port(s.getsockname()[1], a.port_file)
+    konec_za(a.doba)
+    spojeni = []
+    while True:
+        spojeni.append(s.accept()[0])
+
+
 def main():
     p = argparse.ArgumentParser()
     sub = p.add_subparsers(dest="druh", required=True)
@@ -100,12 +115,13 @@ def main():
     f.add_argument("--prava", default="elradfmwMT")
     j = sub.add_parser("json")
     j.add_argument("--soubor", required=True)
-    for s in (f, j):
+    t = sub.add_parser("ticho")
+    for s in (f, j, t):
         s.add_argument("--port", type=int, default=0)
         s.add_argument("--port-file")
         s.add_argument("--doba", type=float, default=300)
     a = p.parse_args()
-    ftp(a) if a.druh == "ftp" else json(a)
+    {"ftp": ftp, "json": json, "ticho": ticho}[a.druh](a)
 
 
 if __name__ == "__main__":

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <map>
 
 #include "Servery.h"
@@ -192,7 +190,7 @@ TEST_F(InstalaceTest, CopyFailuresAndStartFailureGiveTheirResults) {
   Na_Server("data.ini", "nova data");
   Na_Server("aktualizace.dat", "neni program\n");  // signed but cannot be started
   // A pipe under a listed name cannot be backed up (and must not block the copy).
-  ASSERT_EQ(mkfifo((A() / "data.ini").c_str(), 0644), 0);
+  ASSERT_EQ(std::system(("mkfifo " + Uvozovky((A() / "data.ini").string())).c_str()), 0);
   fs::create_directory(A() / ("_Old_" + Dnes()));
   fs::create_directory(A() / ("_Old_" + Dnes() + "_0"));
   T_Aktualizace_Software a(false);

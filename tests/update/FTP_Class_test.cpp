@@ -60,6 +60,15 @@ TEST_F(FTPTest, ConnectResults) {
   EXPECT_TRUE(T_FTP::Je_V_Seznamu("upd", s));
 }
 
+// A server that accepts and never greets must not hold the caller: the connect time-out
+// ends the attempt (after about five seconds).
+TEST_F(FTPTest, SilentServerTimesOut) {
+  Server ticho("testovaci_server.py", {"ticho"});
+  T_FTP ftp(false);
+  EXPECT_EQ(ftp.Connect({ticho.Host(), kUzivatel, kHeslo, "/upd/"}), 2);
+  EXPECT_FALSE(ftp.Pripojeno());
+}
+
 TEST_F(FTPTest, ListingSplitsFilesWithSizesFromDirectories) {
   T_FTP ftp(false);
   ASSERT_EQ(ftp.Connect(Login()), 0);

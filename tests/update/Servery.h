@@ -35,10 +35,12 @@ class Server {
  public:
   Server(const std::string& Skript, std::vector<std::string> Argumenty) {
     const std::string port_soubor = (dir_ / "port").string();
-    std::vector<std::string> argv = {"bash", std::string(TRIVASTO_ZDROJ) + "/scripts/" + Skript};
+    const bool python = Skript.size() > 3 && Skript.substr(Skript.size() - 3) == ".py";
+    const std::string program = python ? "/usr/bin/python3" : "/bin/bash";
+    std::vector<std::string> argv = {program, std::string(TRIVASTO_ZDROJ) + "/scripts/" + Skript};
     argv.insert(argv.end(), Argumenty.begin(), Argumenty.end());
     argv.insert(argv.end(), {"--port-file", port_soubor, "--doba", "180"});
-    pid_ = platforma::Spustit_Proces("/bin/bash", argv, true);
+    pid_ = platforma::Spustit_Proces(program, argv, true);
     for (int i = 0; i < 1000 && port_ == 0; ++i) {
       std::ifstream f(port_soubor);
       if (!(f >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include "Servery.h"
 #include "update/Aktualizace_Software_Class.h"
 
@@ -37,13 +35,13 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
   }
   // Runs the tool with the arguments; its exit code, its standard output in Vystup.
   int Spustit_Nastroj(const std::string& Argumenty, std::string& Vystup) {
-    const fs::path out = tmp_ / "out.txt";
-    const int r = std::system(("cd " + Uvozovky(tmp_.Text()) + " && " +
-                               Uvozovky((A() / "Trivasto_aktualizace.exe").string()) + " " + Argumenty +
-                               " >" + Uvozovky(out.string()) + " 2>/dev/null")
-                                  .c_str());
+    const fs::path out = tmp_ / "out.txt", kod = tmp_ / "kod.txt";
+    std::system(("cd " + Uvozovky(tmp_.Text()) + " && " +
+                 Uvozovky((A() / "Trivasto_aktualizace.exe").string()) + " " + Argumenty + " >" +
+                 Uvozovky(out.string()) + " 2>/dev/null; echo $? >" + Uvozovky(kod.string()))
+                    .c_str());
     Vystup = Precist(out);
-    return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+    return std::stoi(Precist(kod));
   }
 };
 
