@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include "config/Ini_Soubor.h"
-#include "log/Logovani.h"
 #include "platform/Log_Soubor.h"
 #include "platform/Platforma.h"
 #include "platform/Soubory_Aktualizace.h"

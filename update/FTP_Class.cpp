@@ -120,7 +120,7 @@ struct T_FTP::TKlient {
   }
   ~TKlient() {
     if (h != nullptr) curl_easy_cleanup(h);
-    if (m != nullptr) curl_multi_cleanup(m);  // an open connection is ended with QUIT
+    if (m != nullptr) curl_multi_cleanup(m);  // closes the connection it holds
   }
   TKlient(const TKlient&) = delete;
   TKlient& operator=(const TKlient&) = delete;
@@ -297,7 +297,7 @@ int T_FTP::Connect(const T_FTP_Login& Login) {
 void T_FTP::Disconnect() {
   if (!Pripojeno_) return;
   Pripojeno_ = false;
-  Obnovit_Klienta();  // the old handle says QUIT and closes the connection
+  Obnovit_Klienta();  // the old handle goes, and its connection with it
 }
 
 bool T_FTP::Zmenit_Adresar(const std::string& Adresar) {

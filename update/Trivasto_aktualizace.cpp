@@ -10,7 +10,6 @@
 //       the installer of the start-up sequence with those required files.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,7 @@ int Pouziti() {
 
 int main(int argc, char** argv) {
   // Without a display the tool runs offscreen, unless the user chose a platform.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
   QApplication aplikace(argc, argv);
   if (argc < 3) return Pouziti();
   const std::string prikaz = argv[1];

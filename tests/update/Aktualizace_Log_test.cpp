@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "Servery.h"
@@ -24,11 +23,11 @@ class LogTest : public Aplikace_Test {
     Aplikace_Test::SetUp();
     Nastavit_Hodiny(Ted_Testu);
     fs::create_directory(tmp_ / "t");
-    setenv("TMPDIR", (tmp_ / "t").c_str(), 1);
+    qputenv("TMPDIR", (tmp_ / "t").string().c_str());
   }
   void TearDown() override {
     Nastavit_Hodiny({});
-    unsetenv("TMPDIR");
+    qunsetenv("TMPDIR");
     Aplikace_Test::TearDown();
   }
   fs::path Log() const { return A() / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log"); }

@@ -111,7 +111,7 @@ inline const std::string kDokonceni =
 // A widget application for tests that show windows, made once per process on the
 // offscreen platform unless another one was chosen.
 inline void Zajistit_Aplikaci() {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char nazev[] = "test";
   static char* argv[] = {nazev, nullptr};
