@@ -18,7 +18,7 @@ set -euo pipefail
 
 ZDROJ="$(cd "$(dirname "$0")/.." && pwd)"
 ADRESAR="${TRIVASTO_MARIADB_DIR:-/tmp/trivasto-mariadb}"
-PORT=3306
+PORT="${TRIVASTO_MARIADB_PORT:-3306}"  # the program and the tests use 3306
 DATA="$ADRESAR/data"
 SOKET="$ADRESAR/mariadbd.sock"
 PID_SOUBOR="$ADRESAR/mariadbd.pid"
@@ -68,34 +68,50 @@ sql_root() {
   mariadb --no-defaults --protocol=socket --socket="$SOKET" -uroot "$@"
 }
 
-# Stops the distribution's MariaDB service when that is what holds the port.
+# Whether the process is the server of the distribution's own MariaDB service.
+je_sluzba_distribuce() {
+  local pid="$1" jednotka
+  if [ -f /run/mysqld/mysqld.pid ] && [ "$(cat /run/mysqld/mysqld.pid 2>/dev/null)" = "$pid" ]; then
+    return 0
+  fi
+  if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
+    for jednotka in mariadb mysql; do
+      [ "$(systemctl show -p MainPID --value "$jednotka" 2>/dev/null)" = "$pid" ] && return 0
+    done
+  fi
+  return 1
+}
+
+# Stops the distribution's MariaDB service when that is what holds the port; anything
+# else holding it is left alone and the start fails.
 uvolnit_port() {
-  local pid jmeno
+  local pid jmeno i
   port_obsazen || return 0
   for pid in $(pidy_na_portu); do
     jmeno="$(cat "/proc/$pid/comm" 2>/dev/null || true)"
-    case "$jmeno" in
-      mariadbd|mysqld) ;;
-      *)
-        zprava "port $PORT is held by '$jmeno' (pid $pid), not by a MariaDB server; stop it and retry"
-        return 1 ;;
-    esac
+    if ! je_sluzba_distribuce "$pid"; then
+      zprava "port $PORT is held by '$jmeno' (pid $pid), which is not the distribution's MariaDB service:"
+      ss -ltnpH "sport = :$PORT" >&2 || true
+      zprava "stop it and retry"
+      return 1
+    fi
   done
-  zprava "port $PORT is held by another MariaDB server; stopping the distribution's service"
+  if [ -z "$(pidy_na_portu)" ]; then
+    zprava "port $PORT is held by a process this user cannot see; stop it and retry"
+    return 1
+  fi
+  zprava "port $PORT is held by the distribution's MariaDB service; stopping it"
   if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
     systemctl stop mariadb >/dev/null 2>&1 || true
   fi
   if [ -x /etc/init.d/mariadb ] && command -v service >/dev/null 2>&1; then
     service mariadb stop >/dev/null 2>&1 || true
   fi
-  local i
   for ((i = 0; i < 30; i++)); do
     port_obsazen || return 0
     sleep 1
   done
-  zprava "port $PORT is still held by a MariaDB server that is not the distribution's service:"
-  ss -ltnpH "sport = :$PORT" >&2 || true
-  zprava "stop that server and retry"
+  zprava "the distribution's MariaDB service still holds port $PORT; stop it and retry"
   return 1
 }
 
