@@ -37,11 +37,12 @@ int Pouziti() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 3) return Pouziti();
+  const std::string prikaz = argv[1];
+  if (!(prikaz == "test" && argc == 3) && prikaz != "instalovat") return Pouziti();
   // Without a display the tool runs offscreen, unless the user chose a platform.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
   QApplication aplikace(argc, argv);
-  if (argc < 3) return Pouziti();
-  const std::string prikaz = argv[1];
   const std::string jmeno = Utf8_Na_Cp1250(argv[2]);
 
   if (prikaz == "test" && argc == 3) {
@@ -54,11 +55,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
-  if (prikaz == "instalovat") {
-    std::vector<std::string> soubory;
-    for (int i = 3; i < argc; ++i) soubory.push_back(Utf8_Na_Cp1250(argv[i]));
-    T_Instalace_Software_Tesk_Ombrel::Instalovat(soubory, jmeno);
-    return 0;
-  }
-  return Pouziti();
+  std::vector<std::string> soubory;
+  for (int i = 3; i < argc; ++i) soubory.push_back(Utf8_Na_Cp1250(argv[i]));
+  T_Instalace_Software_Tesk_Ombrel::Instalovat(soubory, jmeno);
+  return 0;
 }
