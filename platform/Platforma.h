@@ -66,6 +66,8 @@ bool Poslat_Instanci(const std::string& Jmeno, const std::string& Zprava);
 // What receives the messages sent to the names this process holds; called on the
 // thread of the application object. Messages arriving without a receiver are dropped.
 void Nastavit_Prijemce_Instance(std::function<void(const std::string& Zprava)> Prijemce);
+// Where the holder of a name listens (for tests that speak to it directly).
+std::string Adresa_Instance(const std::string& Jmeno);
 // Longest message a holder accepts; a longer one is dropped whole.
 constexpr size_t Max_Zprava_Instance = 4096;
 

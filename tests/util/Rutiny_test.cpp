@@ -231,4 +231,42 @@ TEST(Rutiny, NacistSoubor) {
   EXPECT_FALSE(cil.empty());
 }
 
+TEST(Rutiny, CommandLineSplitsByWindowsRules) {
+  struct {
+    std::string radek;
+    TPoleString argumenty;
+  } const pripady[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"a b\tc", {"a", "b", "c"}},
+      {"  a   b  ", {"a", "b"}},
+      {"\"a b\" c", {"a b", "c"}},
+      {"ab\"cd ef\"gh", {"abcd efgh"}},
+      {"a\\b c\\\\", {"a\\b", "c\\\\"}},           // backslashes before no quote stay
+      {"a\\\\\"b c\"", {"a\\b c"}},                 // 2n + quote: n, quote delimits
+      {"a\\\"b", {"a\"b"}},                           // 2n+1 + quote: n and a literal quote
+      {"a\\\\\\\"b", {"a\\\"b"}},
+      {"\"a\"\"b\"", {"a\"b"}},                         // "" inside quotes
+      {"\"ab\"\"\"", {"ab\""}},
+      {"\"\"", {""}},
+      {"a \"\" b", {"a", "", "b"}},
+      {"\"a b", {"a b"}},                              // an unclosed quote runs to the end
+      {"\"z\xE1loha \\\"1\\\"\"", {"z\xE1loha \"1\""}},
+  };
+  for (const auto& p : pripady)
+    EXPECT_EQ(Rozdelit_Prikazovy_Radek(p.radek), p.argumenty) << "[" << p.radek << "]";
+}
+
+TEST(Rutiny, QuotedParameterComesBackWhole) {
+  const TPoleString argumenty = {"prosta",      "",         "a b",      "\"",       "a\\",
+                                 "a\\ b\\",     "\\\\\"",   "x\"y z",   "tab\there", "z\xE1loha \"1\""};
+  std::string radek;
+  for (const auto& a : argumenty) {
+    EXPECT_EQ(Rozdelit_Prikazovy_Radek(Uvozovat_Parametr(a)), TPoleString{a}) << "[" << a << "]";
+    radek += (radek.empty() ? "" : " ") + Uvozovat_Parametr(a);
+  }
+  EXPECT_EQ(Rozdelit_Prikazovy_Radek(radek), argumenty);
+  EXPECT_EQ(Uvozovat_Parametr("prosta"), "prosta");  // nothing to quote
+}
+
 }  // namespace
