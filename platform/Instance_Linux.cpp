@@ -114,12 +114,19 @@ void Cist_Spojeni(int fd) {
   QTimer::singleShot(kLimit_Cteni_ms, kontext, [konec] { konec(false); });
 }
 
-void Prijmout_Spojeni(int posluchac) {
+void Prijmout_Spojeni(QSocketNotifier* Oznamovac) {
+  const int posluchac = static_cast<int>(Oznamovac->socket());
   for (;;) {
     const int fd = ::accept4(posluchac, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // nothing more waiting (or no descriptor to be had now)
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        // No descriptor or memory to be had now: the waiting peer would wake us at
+        // once again, so listening pauses for a second instead of spinning.
+        Oznamovac->setEnabled(false);
+        QTimer::singleShot(1000, Oznamovac, [Oznamovac] { Oznamovac->setEnabled(true); });
+      }
+      return;
     }
     // Only the same user may ask this copy to come forward.
     ucred peer{};
@@ -140,10 +147,10 @@ void Zajistit_Naslouchani() {
   std::lock_guard<std::mutex> zamek(g_mutex);
   for (auto& [jmeno, drzene] : g_drzene) {
     if (drzene.Oznamovac) continue;
-    const int fd = drzene.fd;
-    drzene.Oznamovac = new QSocketNotifier(fd, QSocketNotifier::Read, aplikace);
-    QObject::connect(drzene.Oznamovac.data(), &QSocketNotifier::activated, aplikace,
-                     [fd] { Prijmout_Spojeni(fd); });
+    QSocketNotifier* oznamovac = new QSocketNotifier(drzene.fd, QSocketNotifier::Read, aplikace);
+    drzene.Oznamovac = oznamovac;
+    QObject::connect(oznamovac, &QSocketNotifier::activated, oznamovac,
+                     [oznamovac] { Prijmout_Spojeni(oznamovac); });
   }
 }
 

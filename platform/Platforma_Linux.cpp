@@ -48,7 +48,11 @@ int Precist_Soubor(const std::string& Cesta, std::string& Obsah) {
     if (fd < 0) return 1;
     std::string data;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // a directory is no file to open
+      ::close(fd);
+      return 1;
+    }
+    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     // Read to the end rather than trusting the size: the file may grow meanwhile and
     // some files report no size at all.
     char buf[65536];

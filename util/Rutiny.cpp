@@ -2,9 +2,8 @@
 
 #include <mutex>
 
-#include "util/Procesy.h"
-
 #include "platform/Platforma.h"
+#include "util/Procesy.h"
 #include "util/Text.h"
 
 namespace {
@@ -58,7 +57,8 @@ std::string Adresar_Souboru(const std::string& Cesta) {
 std::string Zmenit_Priponu(const std::string& Cesta, const std::string& Pripona) {
   const std::string nova = (!Pripona.empty() && Pripona[0] == '.') ? Pripona.substr(1) : Pripona;
   const size_t lomitko = Cesta.rfind(kOddelovac);
-  const std::string adresar = lomitko == std::string::npos ? std::string() : Cesta.substr(0, lomitko + 1);
+  const std::string adresar =
+      lomitko == std::string::npos ? std::string() : Cesta.substr(0, lomitko + 1);
   std::string jmeno = Jmeno_Souboru(Cesta);
   // The name is cut at its last point, so only the real extension goes: "x.c.c"
   // becomes "x.c.d", and a name without a point stays whole.

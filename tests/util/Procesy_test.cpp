@@ -1,8 +1,8 @@
 #include "util/Procesy.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,7 +114,8 @@ TEST(Procesy, SpustitNaPozadiDetachesFromSessionAndStreams) {
   test::Zapsat(skript, "#!/bin/sh\ncd '" + d.Text() +
                            "'\np=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
                            "echo \"$p\" > proudy\n"
-                           "echo $$ > pid\ncut -d' ' -f6 /proc/$$/stat > sezeni\necho ok > hotovo\n");
+                           "echo $$ > pid\ncut -d' ' -f6 /proc/$$/stat > sezeni\n"
+                           "echo ok > hotovo\n");
   fs::permissions(skript, fs::perms::owner_all);
   ASSERT_TRUE(Spustit_Na_Pozadi(Cp(skript)));
   ASSERT_TRUE(Dockat([&] { return fs::exists(d / "hotovo"); }));

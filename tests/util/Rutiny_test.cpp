@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "common/Pomocnik.h"
 #include "util/Text.h"
@@ -187,6 +190,22 @@ TEST(Rutiny, UserAndComputerName) {
   EXPECT_LE(Jmeno_Pocitace().size(), 15u);
 }
 
+TEST(Rutiny, IpAddressIsTheLastOfTheHostsIpv4Addresses) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  // The system's own resolver tool, as a program of its own.
+  FILE* p = popen(("getent ahostsv4 '" + std::string(host) + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> adresy;
+  char radek[512];
+  while (fgets(radek, sizeof radek, p)) {
+    const std::string a = std::string(radek).substr(0, std::string(radek).find_first_of(" \t\n"));
+    if (std::find(adresy.begin(), adresy.end(), a) == adresy.end()) adresy.push_back(a);
+  }
+  pclose(p);
+  EXPECT_EQ(IP_Adresa_Pocitace(), adresy.empty() ? "" : adresy.back());
+}
+
 TEST(Rutiny, VelikostSouboru) {
   test::Docasny_Adresar d;
   test::Zapsat(d / "a.txt", "12345");
@@ -223,7 +242,8 @@ TEST(Rutiny, NacistSoubor) {
   cil = "puvodni";
   EXPECT_EQ(Nacist_Soubor(z + "/neni.txt", cil), 1);
   EXPECT_EQ(cil, "puvodni");
-  EXPECT_EQ(Nacist_Soubor(z + "/adr", cil), 2);  // opens, but cannot be read
+  EXPECT_EQ(Nacist_Soubor(z + "/adr", cil), 1);  // a directory is no file
+  EXPECT_EQ(Nacist_Soubor("/proc/self/mem", cil), 2);  // opens, but reading fails
   EXPECT_EQ(cil, "puvodni");
 
   // Files without a size of their own are read to the end.
@@ -258,8 +278,8 @@ TEST(Rutiny, CommandLineSplitsByWindowsRules) {
 }
 
 TEST(Rutiny, QuotedParameterComesBackWhole) {
-  const TPoleString argumenty = {"prosta",      "",         "a b",      "\"",       "a\\",
-                                 "a\\ b\\",     "\\\\\"",   "x\"y z",   "tab\there", "z\xE1loha \"1\""};
+  const TPoleString argumenty = {"prosta", "",         "a b",    "\"",         "a\\",
+                                 "a\\ b\\", "\\\\\"", "x\"y z", "tab\there", "z\xE1loha \"1\""};
   std::string radek;
   for (const auto& a : argumenty) {
     EXPECT_EQ(Rozdelit_Prikazovy_Radek(Uvozovat_Parametr(a)), TPoleString{a}) << "[" << a << "]";

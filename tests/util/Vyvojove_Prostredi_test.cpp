@@ -1,7 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -100,8 +100,9 @@ struct TOkno {
     xcb_map_window(c, w);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // all done
   }
+  // The server destroys the window with the connection.
   ~TOkno() { xcb_disconnect(c); }
-  bool Pripojeno() const { return !xcb_connection_has_error(c); }  // the server destroys the window with the connection
+  bool Pripojeno() const { return !xcb_connection_has_error(c); }
   xcb_atom_t Atom(const char* n) {
     auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(n), n), nullptr);
     const xcb_atom_t a = r->atom;
