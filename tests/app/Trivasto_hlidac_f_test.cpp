@@ -13,9 +13,15 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
+#include <chrono>
+#include <cstdlib>
 
+#include "app/Dotazy.h"
+#include "app/Pauza.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
+#include "sql/SQL_Pomocnik.h"
 #include "config/IniSoubor.h"
 #include "config/Ini_Soubor.h"
 #include "config/Start_Aplikace.h"
@@ -25,17 +31,40 @@
 
 namespace {
 
-class Okno : public testing::Test {
+// The program's folder holds a Trivasto.ini and Trivasto.dat that open a control database
+// of the test's own; the jobs AKTIVACE and KONEC back up a share of this computer from
+// another one (so their window stays visible) and are active. Pauses are taken out.
+class Okno : public test::Databazovy_Test {
  protected:
   void SetUp() override {
     test::Qt_Aplikace();
+    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
+    const std::string schema = "mariadb --no-defaults -h127.0.0.1 -utrivasto -ptrivasto " +
+                               Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
+    ASSERT_EQ(std::system(schema.c_str()), 0);
+    const std::string pc = Velka_Pismena(Jmeno_Pocitace());
+    for (const char* job : {"aktivace", "konec"}) {
+      test::Provest(Relace, std::string("insert into trivasto (pc, data_name, data_host, zdroj) "
+                                        "values ('JINY', '") + job + "', 'JINY', " +
+                                SQL_Retezec("\\\\" + pc + "\\data") + ")");
+      test::Provest(Relace, std::string("insert into trivasto_log (pc, data_name, posledni_aktivita)"
+                                        " values ('JINY', '") + job + "', now())");
+    }
+    test::Zapsat(adresar_ / "Trivasto.ini",
+                 "[" + pc + CZ(" - Databáze") + "]\r\nHost=127.0.0.1\r\nUser=trivasto\r\nDatabase=" +
+                     Databaze + "\r\n");
+    test::Zapsat_Heslo(adresar_ / "Trivasto.dat", "trivasto");
     Nastavit_Cestu_Programu(adresar_.Text() + "/Trivasto_hlidac.exe");
     Vzdalena_Zaloha = false;
+    Pauza = [](int) {};
   }
   void TearDown() override {
+    SQL_Zavrit(SQL);
+    Pauza = [](int Sekundy) { std::this_thread::sleep_for(std::chrono::seconds(Sekundy)); };
     Nastavit_Cestu_Programu("");
     Log_Nastavit(Log_OK, "", 0);
     Log_Nastavit(Log_Chyby, "", 0);
+    Databazovy_Test::TearDown();
   }
   // The OK log of job Nazev after Start_Aplikace, as the lines of its file.
   std::vector<std::string> Radky_OK() const {
@@ -154,28 +183,30 @@ TEST_F(Okno, StatusLineStaysCentredForShortAndLongTexts) {
 TEST_F(Okno, StartSetsCaptionLogsAndKeepsTheWindowOnScreen) {
   const QSize plocha = QGuiApplication::primaryScreen()->geometry().size();
   struct Pripad {
+    const char* zaloha;  // a job of its own each: one process holds one mark per job
     int x, y;
     QPoint ocekavana;
   };
-  const Pripad pripady[] = {{-50, -50, {0, 0}},
-                            {5000, 5000, {plocha.width() - 500, plocha.height() - 40}},
-                            {100, 120, {100, 120}}};
+  const Pripad pripady[] = {{"ZÁLOHA", -50, -50, {0, 0}},
+                            {"ZÁLOHA2", 5000, 5000, {plocha.width() - 500, plocha.height() - 40}},
+                            {"ZÁLOHA3", 100, 120, {100, 120}}};
   for (const Pripad& p : pripady) {
-    Nacti_Ini(CZ("ZÁLOHA"));
+    const std::string zaloha = Utf8_Na_Cp1250(p.zaloha);
+    Nacti_Ini(zaloha);
     Ini.X = p.x;
     Ini.Y = p.y;
-    Uloz_Okno(CZ("ZÁLOHA"));
+    Uloz_Okno(zaloha);
     TForm1 f({});
-    Start_Aplikace(&f, CZ("ZÁLOHA"));
+    Start_Aplikace(&f, zaloha);
     EXPECT_EQ(f.pos(), p.ocekavana);
     EXPECT_EQ(QPoint(Ini.X, Ini.Y), p.ocekavana);
-    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Trivasto: hlídač [ZÁLOHA]"));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Trivasto: hlídač [") + QString::fromUtf8(p.zaloha) + "]");
+    const std::string slozka = Adresar_Programu() + "/Log/" + Pocitac + "/TRIVASTO_HLIDAC.EXE/";
+    EXPECT_TRUE(std::filesystem::is_directory(Cp1250_Na_Utf8(slozka)));
+    EXPECT_EQ(Log_OK.Soubor, slozka + zaloha + "_OK.log");
+    EXPECT_EQ(Log_Chyby.Soubor, slozka + zaloha + "_ERRORS.log");
   }
   EXPECT_EQ(Aplikace, "TRIVASTO_HLIDAC.EXE");
-  const std::string slozka = Adresar_Programu() + "/Log/" + Pocitac + "/TRIVASTO_HLIDAC.EXE/";
-  EXPECT_TRUE(std::filesystem::is_directory(Cp1250_Na_Utf8(slozka)));
-  EXPECT_EQ(Log_OK.Soubor, slozka + CZ("ZÁLOHA_OK.log"));
-  EXPECT_EQ(Log_Chyby.Soubor, slozka + CZ("ZÁLOHA_ERRORS.log"));
   EXPECT_EQ(Log_OK.Max_Velikost, 1000000);
   EXPECT_EQ(Log_Chyby.Max_Velikost, 1000000);
 }
@@ -188,7 +219,9 @@ TEST_F(Okno, FirstActivationOnlyRunsTheJobLookup) {
   f.show();
   ASSERT_TRUE(Dockat([&] { return !Radky_OK().empty(); }));
   EXPECT_FALSE(f.Prvni_Aktivace);
-  EXPECT_EQ(f.Label_Status->text(), QString::fromUtf8("Čtu informace o záloze dat AKTIVACE..."));
+  // The lookup found the job and its first check ran.
+  EXPECT_TRUE(f.Label_Status->text().startsWith(QString::fromUtf8("Poslední aktivita: ")))
+      << f.Label_Status->text().toStdString();
 
   // Activated again and again, by hand or by another window going away.
   QWidget jine;
@@ -221,9 +254,9 @@ TEST_F(Okno, EndTimerWritesTheTwoEndLinesAndClosesTheWindow) {
   EXPECT_EQ(Zprava(radky[1]), CZ("Aplikace TRIVASTO_HLIDAC.EXE / KONEC ukončena..."));
   EXPECT_EQ(Zprava(radky[2]), std::string(87, '='));
 
-  // The close stored the position; no job was looked up, so under an empty job name.
+  // The close stored the position under the job's name as the database holds it.
   TIniSoubor ini(Cesta_Ini());
-  const std::string sekce = Pocitac + " - TRIVASTO_HLIDAC.EXE -  - Okno";
+  const std::string sekce = Pocitac + " - TRIVASTO_HLIDAC.EXE - KONEC - Okno";
   EXPECT_EQ(ini.Cist_Cislo(sekce, "X", -1), 33);
   EXPECT_EQ(ini.Cist_Cislo(sekce, "Y", -1), 44);
 }

@@ -48,3 +48,21 @@ void Zapsat(const std::filesystem::path& soubor, const std::string& obsah) {
 }
 
 }  // namespace test
+
+namespace test {
+
+void Zapsat_Heslo(const std::filesystem::path& Soubor, const std::string& Heslo, int32_t K) {
+  std::string Obsah;
+  auto Slovo = [&](int32_t w) {
+    const auto u = static_cast<uint32_t>(w);
+    for (int i = 0; i < 4; ++i) Obsah += static_cast<char>((u >> (8 * i)) & 0xFF);
+  };
+  Slovo(K);
+  Slovo(K + static_cast<int32_t>(Heslo.size()));
+  for (size_t i = 0; i < Heslo.size(); ++i)
+    Slovo(static_cast<int32_t>(static_cast<unsigned char>(Heslo[i]) +
+                               static_cast<uint32_t>(i + 1) * static_cast<uint32_t>(K)));
+  Zapsat(Soubor, Obsah);
+}
+
+}  // namespace test

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: a temporary folder removed afterwards, whole-file
 // reads and writes, and cp1250 literals.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -24,5 +25,12 @@ class Docasny_Adresar {
 
 std::string Precist(const std::filesystem::path& soubor);  // whole file, bytes
 void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
+
+}  // namespace test
+
+namespace test {
+
+// Trivasto.dat holding Heslo (cp1250), scrambled as the family's programs write it.
+void Zapsat_Heslo(const std::filesystem::path& Soubor, const std::string& Heslo, int32_t K = 7);
 
 }  // namespace test

@@ -1,0 +1,242 @@
+// The built watchdog as a real process against a real control database: a program folder
+// of its own with Trivasto.ini, Trivasto.dat, a stand-in backup application and copy tool.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/Dotazy.h"
+#include "common/Pomocnik.h"
+#include "common/Qt_Aplikace.h"
+#include "config/Ini_Soubor.h"
+#include "sql/SQL_Pomocnik.h"
+#include "util/Rutiny.h"
+#include "util/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Bezi(int64_t Pid) { return fs::exists("/proc/" + std::to_string(Pid)); }
+
+// A process this test started is gone once it has been reaped, which takes a moment.
+bool Skoncil(int64_t Pid) {
+  for (int i = 0; i < 100 && Bezi(Pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return !Bezi(Pid);
+}
+
+class Hlidac_Proces : public test::Databazovy_Test {
+ protected:
+  void SetUp() override {
+    test::Qt_Aplikace();
+    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
+    const std::string Schema = Klient() + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
+    ASSERT_EQ(std::system(Schema.c_str()), 0);
+    Pc = Velka_Pismena(Jmeno_Pocitace());
+    fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
+    Zapsat_Ini(0);
+    test::Zapsat_Heslo(Adresar / "Trivasto.dat", "trivasto");
+    // The backup application: with --cekat it hangs; started by the watchdog it notes its
+    // arguments and ends its run in the control database.
+    test::Zapsat(Adresar / "Trivasto.exe",
+                 "#!/bin/sh\n"
+                 "if [ \"$1\" = --cekat ]; then while :; do sleep 1; done; fi\n"
+                 "printf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/spusteno.txt\"\n" +
+                     Klient() + " -e \"update trivasto_log set ukonceno = now()\"\n");
+    chmod((Adresar / "Trivasto.exe").c_str(), 0755);
+    fs::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
+  }
+
+  void TearDown() override {
+    for (auto& P : Hlidaci) {
+      P->kill();
+      P->waitForFinished(5000);
+    }
+    for (int64_t Pid : Procesy) kill(static_cast<pid_t>(Pid), SIGKILL);
+    Databazovy_Test::TearDown();
+  }
+
+  // Trivasto.ini with the test database and the inactivity limit in minutes.
+  void Zapsat_Ini(int Limit) {
+    test::Zapsat(Adresar / "Trivasto.ini",
+                 "[" + Pc + CZ(" - Databáze") + "]\r\nHost=127.0.0.1\r\nUser=trivasto\r\n"
+                 "Database=" + Databaze + "\r\n[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" +
+                 CZ("Doba nečinnosti") + "=" + std::to_string(Limit) + "\r\n");
+  }
+
+  std::string Klient() const {
+    return "mariadb --no-defaults --default-character-set=utf8mb4 -h127.0.0.1 -P3306 "
+           "-utrivasto -ptrivasto " + Databaze;
+  }
+  // A statement given in UTF-8 through the command-line client.
+  void Sql(const std::string& Dotaz) {
+    const std::string Prikaz = Klient() + " -e " + "'" + Dotaz + "'";
+    ASSERT_EQ(std::system(Prikaz.c_str()), 0) << Dotaz;
+  }
+
+  QProcess& Spustit_Hlidace(const QString& Zaloha) {
+    Hlidaci.push_back(std::make_unique<QProcess>());
+    QProcess& P = *Hlidaci.back();
+    QProcessEnvironment Prostredi = QProcessEnvironment::systemEnvironment();
+    Prostredi.insert("QT_QPA_PLATFORM", "offscreen");
+    P.setProcessEnvironment(Prostredi);
+    P.start(QString::fromStdString((Adresar / "Trivasto_hlidac.exe").string()), {Zaloha});
+    EXPECT_TRUE(P.waitForStarted(5000));
+    return P;
+  }
+
+  // Waits for the watchdog to end by itself; false when it is still running at the limit.
+  static bool Dockat_Konce(QProcess& P, int Sekund) {
+    return P.waitForFinished(Sekund * 1000) && P.exitStatus() == QProcess::NormalExit;
+  }
+
+  // Message parts of a log's lines, in UTF-8.
+  std::vector<std::string> Log(const std::string& Zaloha_Utf8, const char* Druh) const {
+    const fs::path Soubor =
+        Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / (Zaloha_Utf8 + Druh);
+    TPoleString Pole;
+    Seznam_To_Pole(test::Precist(Soubor), "\r\n", Pole, false);
+    std::vector<std::string> Radky;
+    for (const auto& R : Pole) Radky.push_back(Cp1250_Na_Utf8(R.size() > 25 ? R.substr(25) : R));
+    return Radky;
+  }
+
+  int64_t Spustit(const std::string& Program, const std::string& Parametry) {
+    int64_t Pid = 0;
+    EXPECT_TRUE(Spustit_Program((Adresar / Program).string(), Parametry, true, Pid));
+    Procesy.push_back(Pid);
+    return Pid;
+  }
+
+  test::Docasny_Adresar Adresar_;
+  const fs::path& Adresar = Adresar_.Cesta();
+  std::string Pc;  // cp1250
+  std::vector<std::unique_ptr<QProcess>> Hlidaci;
+  std::vector<int64_t> Procesy;
+};
+
+TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
+  const int64_t P1 = Spustit("Trivasto.exe", "--cekat");
+  const int64_t P2 = Spustit("RoboCopy.exe", "300");
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
+      "\", \"záloha\", \"" + Pc8 + "\", \"/data\")");
+  Sql("insert into trivasto_log (pc, data_name, id_procesu_trivasto, id_procesu_robocopy, "
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"záloha\", " + std::to_string(P1) + ", " +
+      std::to_string(P2) + ", now())");
+
+  QProcess& P = Spustit_Hlidace(QString::fromUtf8("záloha"));
+  ASSERT_TRUE(Dockat_Konce(P, 90)) << P.readAllStandardError().toStdString();
+  EXPECT_EQ(P.exitCode(), 0);
+  EXPECT_TRUE(Skoncil(P1));
+  EXPECT_TRUE(Skoncil(P2));
+  // Started again from the program's folder, the job name as one argument.
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nZÁLOHA\n");
+
+  // File names in UTF-8, lines in cp1250.
+  const auto OK = Log("ZÁLOHA", "_OK.log");
+  ASSERT_EQ(OK.size(), 10u) << test::Precist(Adresar / "Log");
+  EXPECT_EQ(OK[0], "Aplikace TRIVASTO_HLIDAC.EXE / ZÁLOHA spuštěna...");
+  EXPECT_EQ(OK[1].rfind("Aplikace TRIVASTO.EXE / ZÁLOHA: poslední aktivita: ", 0), 0u);
+  EXPECT_EQ(OK[2], "    -> ukončení aplikace Trivasto.exe: PID = " + std::to_string(P1));
+  EXPECT_EQ(OK[3], "    -> ukončení aplikace Trivasto.exe: OK");
+  EXPECT_EQ(OK[5], "    -> ukončení aplikace RoboCopy.exe: OK");
+  EXPECT_EQ(OK[6], "Spouštím aplikaci Trivasto.exe / ZÁLOHA");
+  EXPECT_EQ(OK[7], "Záloha ZÁLOHA ukončena...");
+  EXPECT_EQ(OK[8], "Aplikace TRIVASTO_HLIDAC.EXE / ZÁLOHA ukončena...");
+  EXPECT_EQ(OK[9], std::string(87, '='));
+  EXPECT_FALSE(fs::exists(Adresar / "Log" / Pc8 / "TRIVASTO_HLIDAC.EXE" / "ZÁLOHA_ERRORS.log"));
+
+  // The window position is kept in the job's own section.
+  const TIniSoubor Ini(Utf8_Na_Cp1250((Adresar / "Trivasto.ini").string()));
+  EXPECT_TRUE(Ini.Existuje_Sekce(Pc + CZ(" - TRIVASTO_HLIDAC.EXE - ZÁLOHA - Okno")));
+}
+
+TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
+  const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values "
+      "(\"JINY\", \"konec\", \"JINY\", \"" + Share + "\"), "
+      "(\"JINY\", \"ticho\", \"JINY\", \"" + Share + "\")");
+  Sql("insert into trivasto_log (pc, data_name, ukonceno, posledni_aktivita) values "
+      "(\"JINY\", \"konec\", now(), now()), "
+      "(\"JINY\", \"ticho\", \"0000-00-00 00:00:00\", now() - interval 1 hour)");
+  const int64_t P1 = Spustit("Trivasto.exe", "--cekat");
+  Sql("update trivasto_log set id_procesu_trivasto = " + std::to_string(P1));
+
+  QProcess& Konec = Spustit_Hlidace("konec");
+  QProcess& Ticho = Spustit_Hlidace("ticho");
+  ASSERT_TRUE(Dockat_Konce(Konec, 60));
+  ASSERT_TRUE(Dockat_Konce(Ticho, 60));
+  EXPECT_EQ(Konec.exitCode(), 0);
+  EXPECT_EQ(Ticho.exitCode(), 0);
+  EXPECT_TRUE(Bezi(P1));  // a remote job's processes are never touched
+
+  const auto OK_Konec = Log("KONEC", "_OK.log");
+  ASSERT_EQ(OK_Konec.size(), 4u);
+  EXPECT_EQ(OK_Konec[1], "Záloha KONEC ukončena...");
+  const auto OK_Ticho = Log("TICHO", "_OK.log");
+  ASSERT_EQ(OK_Ticho.size(), 3u);
+  EXPECT_EQ(OK_Ticho[1], "Aplikace TRIVASTO_HLIDAC.EXE / TICHO ukončena...");
+}
+
+TEST_F(Hlidac_Proces, SecondCopyForTheSameJobEndsWithoutALine) {
+  Zapsat_Ini(60);
+  const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values "
+      "(\"JINY\", \"dvakrat\", \"JINY\", \"" + Share + "\")");
+  Sql("insert into trivasto_log (pc, data_name, posledni_aktivita) values "
+      "(\"JINY\", \"dvakrat\", now() + interval 1 hour)");
+  QProcess& Prvni = Spustit_Hlidace("dvakrat");
+  // The first copy is watching once its lookup line stands in the log.
+  for (int i = 0; i < 200 && Log("DVAKRAT", "_OK.log").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(Log("DVAKRAT", "_OK.log").size(), 1u);
+
+  QProcess& Druhy = Spustit_Hlidace("dvakrat");
+  ASSERT_TRUE(Dockat_Konce(Druhy, 20));
+  EXPECT_EQ(Druhy.exitCode(), 0);
+  EXPECT_EQ(Log("DVAKRAT", "_OK.log").size(), 1u);
+  EXPECT_TRUE(Log("DVAKRAT", "_ERRORS.log").empty());
+  EXPECT_EQ(Prvni.state(), QProcess::Running);
+}
+
+TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
+  // No job of that name: the lookup's line, then the end two seconds later.
+  QProcess& Nenalezena = Spustit_Hlidace("nikde");
+  ASSERT_TRUE(Dockat_Konce(Nenalezena, 30));
+  const auto Chyby = Log("NIKDE", "_ERRORS.log");
+  ASSERT_EQ(Chyby.size(), 1u);
+  EXPECT_EQ(Chyby[0].rfind("V řídící databázi \"" + Databaze +
+                               "\" nebyl nalezen žádný adekvátní záznam...\rSQL dotaz: select ",
+                           0),
+            0u)
+      << Chyby[0];
+  EXPECT_EQ(Log("NIKDE", "_OK.log").size(), 3u);
+
+  // No database name: no connection is tried; the opening's own text stands in the line.
+  test::Zapsat(Adresar / "Trivasto.ini", "");
+  QElapsedTimer Hodiny;
+  Hodiny.start();
+  QProcess& Bez_Db = Spustit_Hlidace("bezdb");
+  ASSERT_TRUE(Dockat_Konce(Bez_Db, 30));
+  EXPECT_GE(Hodiny.elapsed(), 4900);  // the message closes itself after 5 seconds
+  EXPECT_EQ(Bez_Db.exitCode(), 0);
+  EXPECT_NE(Bez_Db.readAllStandardError().toStdString().find(
+                "Chyba: Řídící databázi \"\" se nepodařilo otevřít..."),
+            std::string::npos);
+  EXPECT_EQ(Log("BEZDB", "_ERRORS.log"),
+            (std::vector<std::string>{"Řídící databázi \"\" se nepodařilo otevřít... (DB=\"\")"}));
+  EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
+}
+
+}  // namespace
