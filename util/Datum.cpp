@@ -13,7 +13,7 @@ constexpr int64_t kPrvni_Den = -693593;
 constexpr int64_t kPosledni_Den = 2958465;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t Dny_Od_1970(int64_t r, int64_t m, int64_t d) {
+constexpr int64_t Dny_Od_1970(int64_t r, int64_t m, int64_t d) {
   r -= m <= 2;
   const int64_t era = (r >= 0 ? r : r - 399) / 400;
   const int64_t yoe = r - era * 400;
@@ -34,7 +34,8 @@ void Datum_Z_Dnu_Od_1970(int64_t z, int& Rok, int& Mesic, int& Den) {
   Rok = static_cast<int>(yoe + era * 400 + (Mesic <= 2));
 }
 
-const int64_t kZaklad = Dny_Od_1970(1899, 12, 30);
+// A constant, so dates are right also during the static initialisation of other files.
+constexpr int64_t kZaklad = Dny_Od_1970(1899, 12, 30);
 
 bool Je_Prestupny(int r) { return (r % 4 == 0 && r % 100 != 0) || r % 400 == 0; }
 
