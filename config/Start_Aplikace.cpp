@@ -86,8 +86,8 @@ void Test_Instance(QWidget* Okno, const std::string& Nazev_Zalohy) {
   Zprava_A_Konec(Zprava);
 }
 
-// Connection settings beyond the design's four: the client library's file name and the
-// time-outs, read from the database section and never written back.
+// Connection settings beyond host, user, password and database: the client library's
+// file name and the time-outs, read from the database section and never written back.
 void Nacti_Nastaveni_SQL() {
   const TIniSoubor Soubor(Cesta_Ini());
   const std::string Sekce = Pocitac + CZ(" - Databáze");

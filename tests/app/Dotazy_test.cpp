@@ -40,7 +40,7 @@ TEST(Statements, ValuesStayInsideTheirLiterals) {
   EXPECT_EQ(SQL_Retezec(std::string("a\0b", 3)), "\"a\\0b\"");
 }
 
-TEST(Statements, LookupAndCheckReadTheDesignedColumns) {
+TEST(Statements, LookupAndCheckReadTheJobAndRunColumns) {
   EXPECT_EQ(Dotaz_Lokalni_Zalohy("PC1", Utf8_Na_Cp1250("ZÁLOHA")),
             "select pc,data_name,data_host,zdroj,cil,spusteno,ukonceno,posledni_sms from "
             "trivasto where UPPER(data_host)=\"PC1\" and UPPER(data_name)=\"" +
