@@ -6,12 +6,15 @@
 #include <QApplication>
 
 #include "app/Trivasto_hlidac_f.h"
+#include "platform/Limity.h"
 #include "sql/mysql.h"
 
 int main(int argc, char* argv[]) {
   // The command line is the program's own. Qt gets only the program's name, so a job
   // name such as "-style" is never taken for one of Qt's options.
   std::vector<std::string> Parametry(argv + 1, argv + argc);
+  // A log that reaches the file-size limit loses its lines; the watch goes on.
+  platforma::Zapis_Nad_Limit_Bez_Signalu();
   int Qt_Argc = 1;
 
   // Without a display the program runs on the offscreen platform by itself; with one,

@@ -12,6 +12,7 @@ PACKAGES=(
   mariadb-server mariadb-client     # throwaway control database for tests and the demo
   python3-pyftpdlib                 # throwaway FTP server for tests
   libgtest-dev libgmock-dev         # tests
+  libbenchmark-dev                  # benchmarks (bench/, scripts/bench.sh)
   libxcb1-dev                       # top-level window titles on a display
   xvfb xauth x11-utils              # a real display for window checks
   procps psmisc iproute2            # ps, fuser, ss used by the test scripts

@@ -1,0 +1,453 @@
+// What the watchdog survives: a control database that goes away for half a minute or
+// hangs, log files it cannot write, a file-size limit hit while writing, and job names
+// built to break its statements. The check cycle runs in this process where the fault
+// must be caused on the session's own server (a second throwaway server, stopped and
+// started by the test); the rest runs the built program as a real process.
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include "app/Dotazy.h"
+#include "app/Pauza.h"
+#include "app/Trivasto_hlidac_f.h"
+#include "common/Pomocnik.h"
+#include "common/Qt_Aplikace.h"
+#include "config/IniSoubor.h"
+#include "log/Logovani.h"
+#include "sql/SQL_Pomocnik.h"
+#include "util/Rutiny.h"
+#include "util/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Hodiny = std::chrono::steady_clock;
+
+// Message parts of a cp1250 log's lines in UTF-8 (time stamps cut off); none when the
+// file is missing.
+std::vector<std::string> Zpravy(const fs::path& Soubor) {
+  TPoleString Pole;
+  Seznam_To_Pole(test::Precist(Soubor), "\r\n", Pole, false);
+  std::vector<std::string> Vysledek;
+  for (const auto& R : Pole) Vysledek.push_back(Cp1250_Na_Utf8(R.size() > 25 ? R.substr(25) : R));
+  return Vysledek;
+}
+
+// A throwaway server of this test alone (scripts/mariadb.sh with a data folder and a
+// free loopback port of its own), with the user trivasto and the control tables in the
+// database trivasto. Stopped, and woken first should the test have frozen it, at the end.
+class Druhy_Server {
+ public:
+  Druhy_Server() : Port_(test::Mlcici_Port(false).Port()) {}
+  ~Druhy_Server() {
+    if (const int64_t p = Pid(); p > 0) kill(static_cast<pid_t>(p), SIGCONT);
+    Skript("stop");
+  }
+  bool Start() { return Skript("start"); }
+  bool Stop() { return Skript("stop"); }
+  int32_t Port() const { return Port_; }
+  int64_t Pid() const {
+    const std::string Text = test::Precist(Adresar_ / "srv" / "mariadbd.pid");
+    return Text.empty() ? 0 : std::atoll(Text.c_str());
+  }
+  std::string Vystup() const { return test::Precist(Adresar_ / "skript.txt"); }
+
+ private:
+  bool Skript(const char* Prikaz) {
+    const std::string Radek = "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
+                              " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
+                              " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
+                              (Adresar_ / "skript.txt").string() + " 2>&1";
+    return std::system(Radek.c_str()) == 0;
+  }
+
+  test::Docasny_Adresar Adresar_;
+  int32_t Port_;
+};
+
+// The main window with its check cycle in this process. The pauses are taken out; each
+// one counts, and the status line at each is kept, so a test sees how far a check got.
+class Okno_Hlidace : public test::Databazovy_Test {
+ protected:
+  void SetUp() override {
+    test::Qt_Aplikace();
+    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
+    Nastavit_Cestu_Programu(Utf8_Na_Cp1250((Adresar / "Trivasto_hlidac.exe").string()));
+    Pocitac = "PC1";
+    Aplikace = APLIKACE_HLIDAC;
+    Ini.Databaze.Database = "trivasto";
+    Ini.Doba_Necinnosti = 60;
+    Zaloha = TZaloha();
+    Vzdalena_Zaloha = false;
+    Log_Nastavit(Log_OK, Utf8_Na_Cp1250(Soubor_OK().string()), 1000000);
+    Log_Nastavit(Log_Chyby, Utf8_Na_Cp1250(Soubor_Chyb().string()), 1000000);
+    Okno = std::make_unique<TForm1>(std::vector<std::string>{"data"});
+    Okno->Nazev_Zalohy = "DATA";
+    Okno->show();
+    Pauza = [this](int) { Stavy.push_back(Okno->Label_Status->text().toStdString()); };
+  }
+
+  void TearDown() override {
+    Okno.reset();
+    Pauza = [](int Sekundy) { std::this_thread::sleep_for(std::chrono::seconds(Sekundy)); };
+    Nastavit_Cestu_Programu("");
+    SQL_Zavrit(SQL);
+    Databazovy_Test::TearDown();
+  }
+
+  fs::path Slozka_Logu() const { return Adresar / "Log" / "PC1" / "TRIVASTO_HLIDAC.EXE"; }
+  fs::path Soubor_OK() const { return Slozka_Logu() / "DATA_OK.log"; }
+  fs::path Soubor_Chyb() const { return Slozka_Logu() / "DATA_ERRORS.log"; }
+
+  // The job and a run of it that stays active, in the tables of an open session.
+  static void Aktivni_Zaloha(TSQL& Relace) {
+    test::Provest(Relace, "insert into trivasto (pc, data_name, data_host, zdroj) "
+                          "values ('pc1', 'data', 'PC1', '/data')");
+    test::Provest(Relace, "insert into trivasto_log (pc, data_name, posledni_aktivita) "
+                          "values ('pc1', 'data', now())");
+  }
+
+  // Checks that got as far as comparing the idle time, i.e. read the run record.
+  size_t Uspesne_Kontroly() const {
+    size_t n = 0;
+    for (const auto& S : Stavy) n += S.rfind("Poslední aktivita: ", 0) == 0;
+    return n;
+  }
+
+  // The cycle is still on: timer running, no check left busy, no end ahead.
+  void Hlida_Dal() const {
+    EXPECT_TRUE(Okno->Timer_Aktivity->isActive());
+    EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
+    EXPECT_FALSE(Okno->Timer_Konec->isActive());
+  }
+
+  test::Docasny_Adresar Adresar_;
+  const fs::path& Adresar = Adresar_.Cesta();
+  std::unique_ptr<TForm1> Okno;
+  std::vector<std::string> Stavy;  // status line at each pause, UTF-8
+};
+
+const std::string kChyba_Cteni =
+    "Chyba při čtení řídící databáze (záloha DATA)... SQL dotaz: select spusteno,ukonceno,";
+// Each failed reconnection also tells why no local server was started (here: none set up).
+const std::string kBez_Serveru = "MySQLd.exe =  - not exist...";
+
+// The check's own failure lines of an error log; any other line must be the local
+// server's.
+std::vector<std::string> Chyby_Kontroly(const std::vector<std::string>& Radky) {
+  std::vector<std::string> Vysledek;
+  for (const auto& R : Radky) {
+    if (R.rfind(kChyba_Cteni, 0) == 0)
+      Vysledek.push_back(R);
+    else
+      EXPECT_EQ(R, kBez_Serveru);
+  }
+  return Vysledek;
+}
+
+TEST_F(Okno_Hlidace, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
+  Druhy_Server Server;
+  ASSERT_TRUE(Server.Start()) << Server.Vystup();
+  std::string Chyba;
+  ASSERT_EQ(SQL_Otevrit(SQL, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
+                        Server.Port(), Chyba), 0) << Chyba;
+  Aktivni_Zaloha(SQL);
+
+  // The lookup and its first check; then ticks every second instead of every ten.
+  Okno->Nacti_Zalohu();
+  Okno->Timer_Aktivity->setInterval(1000);
+  QTest::qWait(2500);
+  ASSERT_GE(Uspesne_Kontroly(), 2u);
+  ASSERT_TRUE(Zpravy(Soubor_Chyb()).empty());
+
+  ASSERT_TRUE(Server.Stop()) << Server.Vystup();
+  const size_t Pred_Vypadkem = Uspesne_Kontroly();
+  QTest::qWait(30000);
+  EXPECT_EQ(Uspesne_Kontroly(), Pred_Vypadkem);
+  // About one a second: each tick tried again.
+  EXPECT_GE(Chyby_Kontroly(Zpravy(Soubor_Chyb())).size(), 10u);
+  EXPECT_EQ(Okno->Label_Status->text().toStdString(),
+            "Chyba při čtení řídící databáze (záloha DATA)...");
+  Hlida_Dal();
+
+  // Back again: the next tick connects anew and reads the record; an ended run ends it.
+  ASSERT_TRUE(Server.Start()) << Server.Vystup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Uspesne_Kontroly() > Pred_Vypadkem; }, 15000));
+  const size_t Chyb_Po_Navratu = Zpravy(Soubor_Chyb()).size();
+  {
+    TSQL Relace;
+    ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
+                          Server.Port(), Chyba), 0) << Chyba;
+    test::Provest(Relace, "update trivasto_log set ukonceno = now()");
+    SQL_Zavrit(Relace);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Okno->Timer_Konec->isActive(); }, 15000));
+  Okno->Timer_Konec->stop();
+  EXPECT_EQ(Zpravy(Soubor_OK()).back(), "Záloha DATA ukončena...");
+  EXPECT_EQ(Zpravy(Soubor_Chyb()).size(), Chyb_Po_Navratu);
+}
+
+TEST_F(Okno_Hlidace, HungServerEndsTheCheckByTimeOutsAndIsUsedAgainOnceAwake) {
+  Druhy_Server Server;
+  ASSERT_TRUE(Server.Start()) << Server.Vystup();
+  SQL_Limit_Pripojeni = 2;
+  SQL_Limit_Cteni = 2;
+  SQL_Limit_Zapisu = 2;
+  std::string Chyba;
+  ASSERT_EQ(SQL_Otevrit(SQL, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
+                        Server.Port(), Chyba), 0) << Chyba;
+  Aktivni_Zaloha(SQL);
+  Okno->Nacti_Zalohu();
+  ASSERT_EQ(Uspesne_Kontroly(), 1u);
+
+  // A frozen server: its port still accepts connections, nothing answers on them.
+  const auto Pid = static_cast<pid_t>(Server.Pid());
+  ASSERT_GT(Pid, 0);
+  ASSERT_EQ(kill(Pid, SIGSTOP), 0);
+  const auto Start = Hodiny::now();
+  Okno->Timer_AktivityTimer();
+  const auto Trvani = Hodiny::now() - Start;
+  kill(Pid, SIGCONT);
+  // The statement's read time-out, then one reconnection ended by its own time-out: a
+  // few seconds, nowhere near a hang.
+  EXPECT_LT(Trvani, std::chrono::seconds(30));
+  EXPECT_EQ(Chyby_Kontroly(Zpravy(Soubor_Chyb())).size(), 1u);
+  const size_t Radku = Zpravy(Soubor_Chyb()).size();
+  Hlida_Dal();
+
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(Uspesne_Kontroly(), 2u);
+  EXPECT_EQ(Zpravy(Soubor_Chyb()).size(), Radku);
+  Hlida_Dal();
+}
+
+// Root writes into read-only folders and files; for the fault to be real the thread
+// gives up the right to override file permissions, and takes it back at the end.
+class Bez_Prava_Prepsat {
+ public:
+  Bez_Prava_Prepsat() {
+    if (geteuid() != 0) return;
+    Hlavicka_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &Hlavicka_, Puvodni_) != 0) return;
+    __user_cap_data_struct Nove[2] = {Puvodni_[0], Puvodni_[1]};
+    for (int Pravo : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      Nove[Pravo / 32].effective &= ~(1u << (Pravo % 32));
+    Ulozeno_ = syscall(SYS_capset, &Hlavicka_, Nove) == 0;
+  }
+  ~Bez_Prava_Prepsat() {
+    if (Ulozeno_) syscall(SYS_capset, &Hlavicka_, Puvodni_);
+  }
+  bool Platne() const { return geteuid() != 0 || Ulozeno_; }
+
+ private:
+  __user_cap_header_struct Hlavicka_{};
+  __user_cap_data_struct Puvodni_[2]{};
+  bool Ulozeno_ = false;
+};
+
+TEST_F(Okno_Hlidace, UnwritableLogsLoseLinesAndTheChecksGoOn) {
+  ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
+  const std::string Schema = "mariadb --no-defaults -h127.0.0.1 -P3306 -utrivasto -ptrivasto " +
+                             Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
+  ASSERT_EQ(std::system(Schema.c_str()), 0);
+  Bez_Prava_Prepsat Pravo;
+  ASSERT_TRUE(Pravo.Platne());
+  Zaloha.pc = "pc1";
+  Zaloha.data_name = "data";
+  Okno->Timer_Aktivity->start();
+  // Without a run record every check writes one line to the progress log; with the table
+  // renamed away every check writes one line to the error log.
+  auto Bez_Tabulky = [&](bool Ano) {
+    test::Provest(Relace, Ano ? "rename table trivasto_log to stranou"
+                              : "rename table stranou to trivasto_log");
+  };
+  const std::string Nenalezena = "Záloha DATA nenalezena...";
+
+  Okno->Timer_AktivityTimer();
+  ASSERT_EQ(Zpravy(Soubor_OK()), std::vector<std::string>{Nenalezena});
+
+  // The log folder and its file made read-only.
+  fs::permissions(Soubor_OK(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(Slozka_Logu(), fs::perms::owner_read | fs::perms::owner_exec);
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(Stavy.back(), Nenalezena);  // the check ran its course, the line is lost
+  Bez_Tabulky(true);
+  Okno->Timer_AktivityTimer();
+  Bez_Tabulky(false);
+  EXPECT_EQ(Okno->Label_Status->text().toStdString(),
+            "Chyba při čtení řídící databáze (záloha DATA)...");
+  EXPECT_EQ(Zpravy(Soubor_OK()).size(), 1u);
+  EXPECT_FALSE(fs::exists(Soubor_Chyb()));
+  Hlida_Dal();
+  fs::permissions(Slozka_Logu(), fs::perms::owner_all);
+  fs::permissions(Soubor_OK(), fs::perms::owner_read | fs::perms::owner_write);
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(Zpravy(Soubor_OK()), (std::vector<std::string>{Nenalezena, Nenalezena}));
+
+  // Each log file replaced by a folder of its name.
+  fs::remove(Soubor_OK());
+  fs::create_directory(Soubor_OK());
+  fs::create_directory(Soubor_Chyb());
+  Okno->Timer_AktivityTimer();
+  Bez_Tabulky(true);
+  Okno->Timer_AktivityTimer();
+  Bez_Tabulky(false);
+  EXPECT_TRUE(fs::is_directory(Soubor_OK()));
+  EXPECT_TRUE(fs::is_empty(Soubor_OK()));
+  EXPECT_TRUE(fs::is_empty(Soubor_Chyb()));
+  Hlida_Dal();
+  fs::remove(Soubor_OK());
+  fs::remove(Soubor_Chyb());
+  Okno->Timer_AktivityTimer();
+  Bez_Tabulky(true);
+  Okno->Timer_AktivityTimer();
+  Bez_Tabulky(false);
+  EXPECT_EQ(Zpravy(Soubor_OK()), std::vector<std::string>{Nenalezena});
+  ASSERT_EQ(Zpravy(Soubor_Chyb()).size(), 1u);
+  EXPECT_EQ(Zpravy(Soubor_Chyb())[0].rfind(kChyba_Cteni, 0), 0u);
+  Hlida_Dal();
+}
+
+// ---- the built program as a process ----
+
+class Hlidac_Proces : public test::Databazovy_Test {
+ protected:
+  void SetUp() override {
+    test::Qt_Aplikace();
+    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
+    const std::string Schema = "mariadb --no-defaults -h127.0.0.1 -P3306 -utrivasto -ptrivasto " +
+                               Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
+    ASSERT_EQ(std::system(Schema.c_str()), 0);
+    Pc = Velka_Pismena(Jmeno_Pocitace());
+    fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
+    test::Zapsat(Adresar / "Trivasto.ini",
+                 "[" + Pc + CZ(" - Databáze") + "]\r\nHost=127.0.0.1\r\nUser=trivasto\r\n"
+                 "Database=" + Databaze + "\r\n");
+    test::Zapsat_Heslo(Adresar / "Trivasto.dat", "trivasto");
+  }
+
+  void TearDown() override {
+    for (auto& P : Hlidaci) {
+      P->kill();
+      P->waitForFinished(5000);
+    }
+    Databazovy_Test::TearDown();
+  }
+
+  QProcess& Spustit(const QString& Zaloha, std::function<void()> V_Potomkovi = {}) {
+    Hlidaci.push_back(std::make_unique<QProcess>());
+    QProcess& P = *Hlidaci.back();
+    QProcessEnvironment Prostredi = QProcessEnvironment::systemEnvironment();
+    Prostredi.insert("QT_QPA_PLATFORM", "offscreen");
+    P.setProcessEnvironment(Prostredi);
+    if (V_Potomkovi) P.setChildProcessModifier(V_Potomkovi);
+    P.start(QString::fromStdString((Adresar / "Trivasto_hlidac.exe").string()), {Zaloha});
+    EXPECT_TRUE(P.waitForStarted(5000));
+    return P;
+  }
+
+  // Ended by itself, not by a signal, with exit code 0.
+  static void Skoncil_Sam(QProcess& P) {
+    ASSERT_TRUE(P.waitForFinished(60000));
+    EXPECT_EQ(P.exitStatus(), QProcess::NormalExit) << P.readAllStandardError().toStdString();
+    EXPECT_EQ(P.exitCode(), 0);
+  }
+
+  // A job of this computer whose run has ended; the name as an SQL expression.
+  void Ukoncena_Zaloha(const std::string& Nazev) {
+    test::Provest(Relace, "insert into trivasto (pc, data_name, data_host, zdroj) values (" +
+                              SQL_Retezec(Pc) + ", " + Nazev + ", " + SQL_Retezec(Pc) + ", '/data')");
+    test::Provest(Relace, "insert into trivasto_log (pc, data_name, ukonceno, posledni_aktivita) "
+                          "values (" + SQL_Retezec(Pc) + ", " + Nazev + ", now(), now())");
+  }
+  // Bytes as a hexadecimal literal: stored exactly, whatever the statements' escaping does.
+  static std::string Hex(const std::string& Bajty) {
+    static const char* const Cislice = "0123456789ABCDEF";
+    std::string Text = "X'";
+    for (unsigned char c : Bajty) {
+      Text += Cislice[c >> 4];
+      Text += Cislice[c & 15];
+    }
+    return Text + "'";
+  }
+
+  fs::path Log(const std::string& Zaloha_Utf8, const char* Druh) const {
+    return Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / (Zaloha_Utf8 + Druh);
+  }
+
+  test::Docasny_Adresar Adresar_;
+  const fs::path& Adresar = Adresar_.Cesta();
+  std::string Pc;  // cp1250
+  std::vector<std::unique_ptr<QProcess>> Hlidaci;
+};
+
+TEST_F(Hlidac_Proces, FileSizeLimitHitWhileWritingLosesLinesAndTheRunEndsNormally) {
+  Ukoncena_Zaloha(Hex("plny"));
+  // The progress log already at the limit the process may write files up to.
+  constexpr rlim_t kLimit = 4096;
+  fs::create_directories(Log("PLNY", "_OK.log").parent_path());
+  const std::string Stare(kLimit, 'x');
+  test::Zapsat(Log("PLNY", "_OK.log"), Stare);
+
+  QProcess& P = Spustit("plny", [] {
+    const rlimit Limit{kLimit, kLimit};
+    setrlimit(RLIMIT_FSIZE, &Limit);
+  });
+  ASSERT_NO_FATAL_FAILURE(Skoncil_Sam(P));
+  EXPECT_EQ(test::Precist(Log("PLNY", "_OK.log")), Stare);
+  EXPECT_FALSE(fs::exists(Log("PLNY", "_ERRORS.log")));
+  // It went through to its end: the window position of the job was stored.
+  const TIniSoubor Ini_Soubor(Utf8_Na_Cp1250((Adresar / "Trivasto.ini").string()));
+  EXPECT_TRUE(Ini_Soubor.Existuje_Sekce(Pc + " - TRIVASTO_HLIDAC.EXE - PLNY - Okno"));
+}
+
+TEST_F(Hlidac_Proces, JobNamesBuiltToBreakTheStatementsFindOnlyTheirOwnRow) {
+  // One real job whose name is full of quotes; its run has ended, so its watchdog ends.
+  const std::string Zvlastni = "o\"neil's \"záloha\"; --";  // UTF-8
+  Ukoncena_Zaloha(Hex("data"));
+  Ukoncena_Zaloha(Hex(Utf8_Na_Cp1250(Zvlastni)));
+
+  const std::vector<std::string> Cizi = {
+      "x\" or \"1\"=\"1",  "x' or '1'='1", "data\" -- ", "data\"; drop table trivasto; --",
+      "%",                 "_ata",         "data%",      std::string(300, 'A'),
+  };
+  std::vector<QProcess*> Procesy;
+  for (const auto& Nazev : Cizi) Procesy.push_back(&Spustit(QString::fromStdString(Nazev)));
+  QProcess& Vlastni = Spustit(QString::fromStdString(Zvlastni));
+
+  for (size_t i = 0; i < Cizi.size(); ++i) {
+    SCOPED_TRACE(Cizi[i]);
+    ASSERT_NO_FATAL_FAILURE(Skoncil_Sam(*Procesy[i]));
+    if (Cizi[i].size() > 200) continue;  // too long for a file name: its lines are lost
+    const std::string Velke = Cp1250_Na_Utf8(Velka_Pismena(Utf8_Na_Cp1250(Cizi[i])));
+    const auto Chyby = Zpravy(Log(Velke, "_ERRORS.log"));
+    ASSERT_EQ(Chyby.size(), 1u);
+    EXPECT_EQ(Chyby[0].rfind("V řídící databázi \"" + Databaze + "\" nebyl nalezen", 0), 0u)
+        << Chyby[0];
+  }
+  ASSERT_NO_FATAL_FAILURE(Skoncil_Sam(Vlastni));
+  const std::string Velke = Cp1250_Na_Utf8(Velka_Pismena(Utf8_Na_Cp1250(Zvlastni)));
+  EXPECT_FALSE(fs::exists(Log(Velke, "_ERRORS.log")));
+  const auto OK = Zpravy(Log(Velke, "_OK.log"));
+  ASSERT_GE(OK.size(), 2u);
+  EXPECT_EQ(OK[1], "Záloha " + Velke + " ukončena...");
+  test::Provest(Relace, "select count(*) from trivasto");
+  EXPECT_EQ(test::Hodnota(Relace, 0, 0), "2");
+}
+
+}  // namespace
