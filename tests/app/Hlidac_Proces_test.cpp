@@ -40,8 +40,7 @@ class Hlidac_Proces : public test::Databazovy_Test {
   void SetUp() override {
     test::Qt_Aplikace();
     ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
-    const std::string Schema = Klient() + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
-    ASSERT_EQ(std::system(Schema.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
     Pc = Velka_Pismena(Jmeno_Pocitace());
     fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
     Zapsat_Ini(0);

@@ -56,9 +56,7 @@ class Hlidac : public test::Databazovy_Test {
   void SetUp() override {
     test::Qt_Aplikace();
     ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
-    const std::string Prikaz = "mariadb --no-defaults -h127.0.0.1 -P3306 -utrivasto -ptrivasto " +
-                               Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
-    ASSERT_EQ(std::system(Prikaz.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
     ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
 
     Nastavit_Cestu_Programu(Utf8_Na_Cp1250((Adresar / "Trivasto_hlidac.exe").string()));
@@ -205,9 +203,7 @@ TEST_F(Hlidac, LookupFailuresLogTheStatementAndEndTheRun) {
   for (const auto& P : Pripady) {
     SCOPED_TRACE(P.Nazev);
     test::Provest(Relace, "drop table if exists trivasto");
-    const std::string Prikaz = "mariadb --no-defaults -h127.0.0.1 -utrivasto -ptrivasto " +
-                               Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
-    ASSERT_EQ(std::system(Prikaz.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
     std::filesystem::remove(Adresar / "ERRORS.log");
     Vzdalena_Zaloha = false;
     Okno->Timer_Konec->stop();

@@ -39,9 +39,7 @@ class Okno : public test::Databazovy_Test {
   void SetUp() override {
     test::Qt_Aplikace();
     ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
-    const std::string schema = "mariadb --no-defaults -h127.0.0.1 -utrivasto -ptrivasto " +
-                               Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
-    ASSERT_EQ(std::system(schema.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
     const std::string pc = Velka_Pismena(Jmeno_Pocitace());
     for (const char* job : {"aktivace", "konec"}) {
       test::Provest(Relace, std::string("insert into trivasto (pc, data_name, data_host, zdroj) "

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/Pomocnik.h"
@@ -34,6 +35,14 @@ inline void Otevrit(TSQL& Relace, const std::string& Databaze) {
   const int32_t r = SQL_Otevrit(Relace, kHost, kUzivatel, kHeslo, Databaze, kPort, Chyba);
   ASSERT_EQ(r, 0) << Chyba << " / " << SQL_Text_Chyby(Relace)
                   << " (is the test server up? bash scripts/mariadb.sh start)";
+}
+
+// The control tables of sql/trivasto.sql made in Databaze, through the command-line client.
+inline void Nacist_Schema(const std::string& Databaze, int32_t Port = kPort) {
+  const std::string Prikaz = "mariadb --no-defaults -h127.0.0.1 -P" + std::to_string(Port) +
+                             " -u" + kUzivatel + " -p" + kHeslo + " " + Databaze +
+                             " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
+  ASSERT_EQ(std::system(Prikaz.c_str()), 0) << Prikaz;
 }
 
 inline void Provest(TSQL& Relace, const std::string& Dotaz) {
