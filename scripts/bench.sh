@@ -12,12 +12,12 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 VYSLEDKY="$BUILD_DIR/bench/vysledky"
 
-bash scripts/install_deps.sh
-cmake -S . -B "$BUILD_DIR" >/dev/null
-cmake --build "$BUILD_DIR" --target bench_dotaz bench_log bench_hlidac -j"$(nproc)"
+bash scripts/install_deps.sh >&2
+cmake -S . -B "$BUILD_DIR" >&2
+cmake --build "$BUILD_DIR" --target bench_dotaz bench_log bench_hlidac -j"$(nproc)" >&2
 
 if ! bash scripts/mariadb.sh status >/dev/null 2>&1; then
-  bash scripts/mariadb.sh start
+  bash scripts/mariadb.sh start >&2
   trap 'bash scripts/mariadb.sh stop' EXIT
 fi
 mkdir -p "$VYSLEDKY"
