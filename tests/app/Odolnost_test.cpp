@@ -82,7 +82,7 @@ class Druhy_Server {
 
 // The main window with its check cycle in this process. The pauses are taken out; each
 // one counts, and the status line at each is kept, so a test sees how far a check got.
-class Okno_Hlidace : public test::Databazovy_Test {
+class Odolnost_Okno : public test::Databazovy_Test {
  protected:
   void SetUp() override {
     test::Qt_Aplikace();
@@ -160,7 +160,7 @@ std::vector<std::string> Chyby_Kontroly(const std::vector<std::string>& Radky) {
   return Vysledek;
 }
 
-TEST_F(Okno_Hlidace, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
+TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   Druhy_Server Server;
   ASSERT_TRUE(Server.Start()) << Server.Vystup();
   std::string Chyba;
@@ -202,7 +202,7 @@ TEST_F(Okno_Hlidace, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   EXPECT_EQ(Zpravy(Soubor_Chyb()).size(), Chyb_Po_Navratu);
 }
 
-TEST_F(Okno_Hlidace, HungServerEndsTheCheckByTimeOutsAndIsUsedAgainOnceAwake) {
+TEST_F(Odolnost_Okno, HungServerEndsTheCheckByTimeOutsAndIsUsedAgainOnceAwake) {
   Druhy_Server Server;
   ASSERT_TRUE(Server.Start()) << Server.Vystup();
   SQL_Limit_Pripojeni = 2;
@@ -260,7 +260,7 @@ class Bez_Prava_Prepsat {
   bool Ulozeno_ = false;
 };
 
-TEST_F(Okno_Hlidace, UnwritableLogsLoseLinesAndTheChecksGoOn) {
+TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
   const std::string Schema = "mariadb --no-defaults -h127.0.0.1 -P3306 -utrivasto -ptrivasto " +
                              Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
@@ -325,7 +325,7 @@ TEST_F(Okno_Hlidace, UnwritableLogsLoseLinesAndTheChecksGoOn) {
 
 // ---- the built program as a process ----
 
-class Hlidac_Proces : public test::Databazovy_Test {
+class Odolnost_Proces : public test::Databazovy_Test {
  protected:
   void SetUp() override {
     test::Qt_Aplikace();
@@ -396,7 +396,7 @@ class Hlidac_Proces : public test::Databazovy_Test {
   std::vector<std::unique_ptr<QProcess>> Hlidaci;
 };
 
-TEST_F(Hlidac_Proces, FileSizeLimitHitWhileWritingLosesLinesAndTheRunEndsNormally) {
+TEST_F(Odolnost_Proces, FileSizeLimitHitWhileWritingLosesLinesAndTheRunEndsNormally) {
   Ukoncena_Zaloha(Hex("plny"));
   // The progress log already at the limit the process may write files up to.
   constexpr rlim_t kLimit = 4096;
@@ -416,7 +416,7 @@ TEST_F(Hlidac_Proces, FileSizeLimitHitWhileWritingLosesLinesAndTheRunEndsNormall
   EXPECT_TRUE(Ini_Soubor.Existuje_Sekce(Pc + " - TRIVASTO_HLIDAC.EXE - PLNY - Okno"));
 }
 
-TEST_F(Hlidac_Proces, JobNamesBuiltToBreakTheStatementsFindOnlyTheirOwnRow) {
+TEST_F(Odolnost_Proces, JobNamesBuiltToBreakTheStatementsFindOnlyTheirOwnRow) {
   // One real job whose name is full of quotes; its run has ended, so its watchdog ends.
   const std::string Zvlastni = "o\"neil's \"záloha\"; --";  // UTF-8
   Ukoncena_Zaloha(Hex("data"));
