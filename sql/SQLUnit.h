@@ -91,6 +91,7 @@ struct TSQL {
   double Doba_Dotazu = 0;                 // seconds of the last successful statement
   int32_t Hloubka_Stavu = 0;              // status texts shown and not yet removed
   TSQLKodovaniCestiny Kodovani;
+  int32_t Popsano = 0;  // column descriptions filled since they were last emptied
 };
 
 extern TSQL SQL;  // the program's session

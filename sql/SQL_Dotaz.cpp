@@ -1,5 +1,6 @@
 // Statements on an open session and the result they leave in memory.
 
+#include <chrono>
 #include <cmath>
 
 #include "sql/SQLUnit.h"
@@ -10,28 +11,35 @@ namespace {
 
 constexpr int32_t kMax_Sloupcu = 255;
 
+// Entries beyond the filled ones are empty already, so only those are emptied again.
 void Vyprazdnit_Popisy(TSQL& SQL) {
   SQL.Pocet_Sloupcu = 0;
   SQL.Pocet_Radku = 0;
-  for (int j = 0; j < kMax_Sloupcu; ++j) {
-    SQL.Polozky[j] = TSQLPolozka{};
-    SQL.Sloupce_BLOB[j] = SQL.Sloupce_PRI[j] = SQL.Sloupce_UNIQUE[j] = SQL.Sloupce_NOTNULL[j] = 0;
-  }
+  for (int j = 0; j < SQL.Popsano && j < kMax_Sloupcu; ++j) SQL.Polozky[j] = TSQLPolozka{};
+  SQL.Popsano = 0;
+  for (int j = 0; j < SQL.Pocet_BLOB; ++j) SQL.Sloupce_BLOB[j] = 0;
+  for (int j = 0; j < SQL.Pocet_PRI; ++j) SQL.Sloupce_PRI[j] = 0;
+  for (int j = 0; j < SQL.Pocet_UNIQUE; ++j) SQL.Sloupce_UNIQUE[j] = 0;
+  for (int j = 0; j < SQL.Pocet_NOTNULL; ++j) SQL.Sloupce_NOTNULL[j] = 0;
   SQL.Pocet_BLOB = SQL.Pocet_PRI = SQL.Pocet_UNIQUE = SQL.Pocet_NOTNULL = 0;
 }
 
 // One run of the statement, written to the log of all statements. The library's own
 // result, or -1 when there is no connection to run it on.
 int32_t Poslat_Dotaz(TSQL& SQL, const std::string& Dotaz) {
-  SQL_Log_Zacatek(SQL.Log_Dotazy, Dotaz, Ted());
+  // The clock is read for the log only when the log is on: it costs as much as a
+  // small statement's own work.
+  const bool Logovat = !SQL.Log_Dotazy.Soubor.empty();
+  if (Logovat) SQL_Log_Zacatek(SQL.Log_Dotazy, Dotaz, Ted());
   const int32_t Vysledek =
       SQL.Spojeni == nullptr ? -1 : MySQL.mysql_query(SQL.Spojeni, Dotaz.c_str());
-  SQL_Log_Konec(SQL.Log_Dotazy, Vysledek, SQL_Text_Chyby(SQL), Ted());
+  if (Logovat) SQL_Log_Konec(SQL.Log_Dotazy, Vysledek, SQL_Text_Chyby(SQL), Ted());
   return Vysledek;
 }
 
 void Popsat_Sloupec(TSQL& SQL, int32_t j, const MYSQL_FIELD& Popis) {
   TSQLPolozka& P = SQL.Polozky[j];
+  SQL.Popsano = j + 1;
   if (Popis.name != nullptr) P.Jmeno = Popis.name;
   if (Popis.table != nullptr) P.Tabulka = Popis.table;
   if (Popis.def != nullptr) P.Vychozi = Popis.def;
@@ -46,11 +54,31 @@ void Popsat_Sloupec(TSQL& SQL, int32_t j, const MYSQL_FIELD& Popis) {
   if (P.Klic == "NOTNULL") SQL.Sloupce_NOTNULL[SQL.Pocet_NOTNULL++] = j;
 }
 
-// Writes a slow statement to its log: begin entry at the start, OK entry now.
-void Zapsat_Pomaly(TSQL& SQL, const std::string& Dotaz, TDatumCas Start) {
-  SQL.Doba_Dotazu = Sekundy(Ted() - Start);
+// When a statement started. The local date and time are read only for the logs that write
+// them (slow and twice-failed statements); otherwise the steady clock measures the duration.
+struct TZacatek {
+  TDatumCas Cas = 0;
+  std::chrono::steady_clock::time_point Ustalene;
+};
+
+TZacatek Zacatek(const TSQL& SQL) {
+  TZacatek Z;
+  if (!SQL.Log_Pomale.Soubor.empty() || !SQL.Log_Chybne.Soubor.empty()) Z.Cas = Ted();
+  Z.Ustalene = std::chrono::steady_clock::now();
+  return Z;
+}
+
+// The duration of the statement, and the slow-statement entries when it took too long:
+// begin entry at the start, OK entry now.
+void Zapsat_Pomaly(TSQL& SQL, const std::string& Dotaz, const TZacatek& Start) {
+  if (SQL.Log_Pomale.Soubor.empty()) {
+    SQL.Doba_Dotazu =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start.Ustalene).count();
+    return;
+  }
+  SQL.Doba_Dotazu = Sekundy(Ted() - Start.Cas);
   if (SQL.Doba_Dotazu > SQL.Log_Pomale.Limit_Sekund) {
-    SQL_Log_Zacatek(SQL.Log_Pomale, Dotaz, Start);
+    SQL_Log_Zacatek(SQL.Log_Pomale, Dotaz, Start.Cas);
     SQL_Log_Konec(SQL.Log_Pomale, 0, std::string(), Ted());
   }
 }
@@ -58,7 +86,7 @@ void Zapsat_Pomaly(TSQL& SQL, const std::string& Dotaz, TDatumCas Start) {
 }  // namespace
 
 int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz) {
-  const TDatumCas Start = Ted();
+  const TZacatek Start = Zacatek(SQL);
   const TKurzor Kurzor = SQL_Kurzor_Nastavit(SQL);
   SQL_Stav_Zobrazit(SQL, CZ("Zpracovává se SQL dotaz..."));
   auto Konec = [&](int32_t Vysledek) {
@@ -112,7 +140,7 @@ int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz) {
 }
 
 int32_t SQL_Opakovat(TSQL& SQL, const std::string& Dotaz) {
-  const TDatumCas Start = Ted();
+  const TZacatek Start = Zacatek(SQL);
   if (SQL_Cislo_Chyby(SQL) >= CR_MIN_ERROR) {
     // The connection was lost: connect again with what the session had open. The new
     // connection gets the session's database too, as the opening gave the first one.
@@ -124,7 +152,7 @@ int32_t SQL_Opakovat(TSQL& SQL, const std::string& Dotaz) {
   }
   const int32_t Vysledek = Poslat_Dotaz(SQL, Dotaz);
   if (Vysledek != 0) {
-    SQL_Log_Zacatek(SQL.Log_Chybne, Dotaz, Start);
+    SQL_Log_Zacatek(SQL.Log_Chybne, Dotaz, Start.Cas);
     SQL_Log_Konec(SQL.Log_Chybne, Vysledek, SQL_Text_Chyby(SQL), Ted());
     return Vysledek;
   }

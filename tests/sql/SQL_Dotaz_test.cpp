@@ -80,6 +80,14 @@ TEST_F(Dotaz, ThreeHundredColumnsAreCutTo255) {
   EXPECT_EQ(Hodnota(Relace, 0, 255), "");
   EXPECT_EQ(Hodnota(Relace, 0, 299), "");
   EXPECT_EQ(Relace.Polozky[255].Jmeno, "");
+
+  // Opened again and asked for one column: none of the wide result's descriptions stays.
+  ASSERT_NO_FATAL_FAILURE(test::Otevrit(Relace, Databaze));
+  Provest(Relace, "select 1 as a");
+  EXPECT_EQ(Relace.Polozky[0].Jmeno, "a");
+  EXPECT_EQ(Relace.Polozky[1].Jmeno, "");
+  EXPECT_EQ(Relace.Polozky[254].Jmeno, "");
+  EXPECT_EQ(Relace.Polozky[254].Typ, "");
 }
 
 TEST_F(Dotaz, ColumnsAreDescribedWithTypesKeysAndIndexLists) {
@@ -122,6 +130,8 @@ TEST_F(Dotaz, ColumnsAreDescribedWithTypesKeysAndIndexLists) {
   EXPECT_EQ(Relace.Polozky[1].Jmeno, "");
   EXPECT_EQ(Relace.Pocet_PRI, 0);
   EXPECT_EQ(Relace.Pocet_BLOB, 0);
+  EXPECT_EQ(Relace.Sloupce_BLOB[0], 0);
+  EXPECT_EQ(Relace.Sloupce_NOTNULL[0], 0);
 }
 
 TEST(PopisTypu, TypeTexts) {
