@@ -262,9 +262,7 @@ class Bez_Prava_Prepsat {
 
 TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
-  const std::string Schema = "mariadb --no-defaults -h127.0.0.1 -P3306 -utrivasto -ptrivasto " +
-                             Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
-  ASSERT_EQ(std::system(Schema.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
   Bez_Prava_Prepsat Pravo;
   ASSERT_TRUE(Pravo.Platne());
   Zaloha.pc = "pc1";
@@ -330,9 +328,7 @@ class Odolnost_Proces : public test::Databazovy_Test {
   void SetUp() override {
     test::Qt_Aplikace();
     ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
-    const std::string Schema = "mariadb --no-defaults -h127.0.0.1 -P3306 -utrivasto -ptrivasto " +
-                               Databaze + " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
-    ASSERT_EQ(std::system(Schema.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
     Pc = Velka_Pismena(Jmeno_Pocitace());
     fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
     test::Zapsat(Adresar / "Trivasto.ini",
