@@ -16,9 +16,8 @@
 
 #include "app/Dotazy.h"
 #include "common/Pomocnik.h"
-#include "common/Qt_Aplikace.h"
 #include "config/Ini_Soubor.h"
-#include "sql/SQL_Pomocnik.h"
+#include "app/Slozka_Programu.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
@@ -35,16 +34,11 @@ bool Skoncil(int64_t Pid) {
   return !Bezi(Pid);
 }
 
-class Hlidac_Proces : public test::Databazovy_Test {
+class Hlidac_Proces : public test::Slozka_Programu {
  protected:
   void SetUp() override {
-    test::Qt_Aplikace();
-    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
-    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
-    Pc = Velka_Pismena(Jmeno_Pocitace());
-    fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
+    ASSERT_NO_FATAL_FAILURE(Slozka_Programu::SetUp());
     Zapsat_Ini(0);
-    test::Zapsat_Heslo(Adresar / "Trivasto.dat", "trivasto");
     // The backup application: with --cekat it hangs; started by the watchdog it notes its
     // arguments and ends its run in the control database.
     test::Zapsat(Adresar / "Trivasto.exe",
@@ -57,20 +51,8 @@ class Hlidac_Proces : public test::Databazovy_Test {
   }
 
   void TearDown() override {
-    for (auto& P : Hlidaci) {
-      P->kill();
-      P->waitForFinished(5000);
-    }
     for (int64_t Pid : Procesy) kill(static_cast<pid_t>(Pid), SIGKILL);
-    Databazovy_Test::TearDown();
-  }
-
-  // Trivasto.ini with the test database and the inactivity limit in minutes.
-  void Zapsat_Ini(int Limit) {
-    test::Zapsat(Adresar / "Trivasto.ini",
-                 "[" + Pc + CZ(" - Databáze") + "]\r\nHost=127.0.0.1\r\nUser=trivasto\r\n"
-                 "Database=" + Databaze + "\r\n[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" +
-                 CZ("Doba nečinnosti") + "=" + std::to_string(Limit) + "\r\n");
+    Slozka_Programu::TearDown();
   }
 
   std::string Klient() const {
@@ -83,17 +65,6 @@ class Hlidac_Proces : public test::Databazovy_Test {
     ASSERT_EQ(std::system(Prikaz.c_str()), 0) << Dotaz;
   }
 
-  QProcess& Spustit_Hlidace(const QString& Zaloha) {
-    Hlidaci.push_back(std::make_unique<QProcess>());
-    QProcess& P = *Hlidaci.back();
-    QProcessEnvironment Prostredi = QProcessEnvironment::systemEnvironment();
-    Prostredi.insert("QT_QPA_PLATFORM", "offscreen");
-    P.setProcessEnvironment(Prostredi);
-    P.start(QString::fromStdString((Adresar / "Trivasto_hlidac.exe").string()), {Zaloha});
-    EXPECT_TRUE(P.waitForStarted(5000));
-    return P;
-  }
-
   // Waits for the watchdog to end by itself; false when it is still running at the limit.
   static bool Dockat_Konce(QProcess& P, int Sekund) {
     return P.waitForFinished(Sekund * 1000) && P.exitStatus() == QProcess::NormalExit;
@@ -101,10 +72,8 @@ class Hlidac_Proces : public test::Databazovy_Test {
 
   // Message parts of a log's lines, in UTF-8.
   std::vector<std::string> Log(const std::string& Zaloha_Utf8, const char* Druh) const {
-    const fs::path Soubor =
-        Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / (Zaloha_Utf8 + Druh);
     TPoleString Pole;
-    Seznam_To_Pole(test::Precist(Soubor), "\r\n", Pole, false);
+    Seznam_To_Pole(test::Precist(Log_Soubor(Zaloha_Utf8, Druh)), "\r\n", Pole, false);
     std::vector<std::string> Radky;
     for (const auto& R : Pole) Radky.push_back(Cp1250_Na_Utf8(R.size() > 25 ? R.substr(25) : R));
     return Radky;
@@ -117,10 +86,6 @@ class Hlidac_Proces : public test::Databazovy_Test {
     return Pid;
   }
 
-  test::Docasny_Adresar Adresar_;
-  const fs::path& Adresar = Adresar_.Cesta();
-  std::string Pc;  // cp1250
-  std::vector<std::unique_ptr<QProcess>> Hlidaci;
   std::vector<int64_t> Procesy;
 };
 

@@ -24,6 +24,7 @@
 
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
+#include "app/Slozka_Programu.h"
 #include "app/Trivasto_hlidac_f.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
@@ -323,40 +324,8 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
 
 // ---- the built program as a process ----
 
-class Odolnost_Proces : public test::Databazovy_Test {
+class Odolnost_Proces : public test::Slozka_Programu {
  protected:
-  void SetUp() override {
-    test::Qt_Aplikace();
-    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
-    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
-    Pc = Velka_Pismena(Jmeno_Pocitace());
-    fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
-    test::Zapsat(Adresar / "Trivasto.ini",
-                 "[" + Pc + CZ(" - Databáze") + "]\r\nHost=127.0.0.1\r\nUser=trivasto\r\n"
-                 "Database=" + Databaze + "\r\n");
-    test::Zapsat_Heslo(Adresar / "Trivasto.dat", "trivasto");
-  }
-
-  void TearDown() override {
-    for (auto& P : Hlidaci) {
-      P->kill();
-      P->waitForFinished(5000);
-    }
-    Databazovy_Test::TearDown();
-  }
-
-  QProcess& Spustit(const QString& Zaloha, std::function<void()> V_Potomkovi = {}) {
-    Hlidaci.push_back(std::make_unique<QProcess>());
-    QProcess& P = *Hlidaci.back();
-    QProcessEnvironment Prostredi = QProcessEnvironment::systemEnvironment();
-    Prostredi.insert("QT_QPA_PLATFORM", "offscreen");
-    P.setProcessEnvironment(Prostredi);
-    if (V_Potomkovi) P.setChildProcessModifier(V_Potomkovi);
-    P.start(QString::fromStdString((Adresar / "Trivasto_hlidac.exe").string()), {Zaloha});
-    EXPECT_TRUE(P.waitForStarted(5000));
-    return P;
-  }
-
   // Ended by itself, not by a signal, with exit code 0.
   static void Skoncil_Sam(QProcess& P) {
     ASSERT_TRUE(P.waitForFinished(60000));
@@ -383,13 +352,8 @@ class Odolnost_Proces : public test::Databazovy_Test {
   }
 
   fs::path Log(const std::string& Zaloha_Utf8, const char* Druh) const {
-    return Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / (Zaloha_Utf8 + Druh);
+    return Log_Soubor(Zaloha_Utf8, Druh);
   }
-
-  test::Docasny_Adresar Adresar_;
-  const fs::path& Adresar = Adresar_.Cesta();
-  std::string Pc;  // cp1250
-  std::vector<std::unique_ptr<QProcess>> Hlidaci;
 };
 
 TEST_F(Odolnost_Proces, FileSizeLimitHitWhileWritingLosesLinesAndTheRunEndsNormally) {
@@ -400,7 +364,7 @@ TEST_F(Odolnost_Proces, FileSizeLimitHitWhileWritingLosesLinesAndTheRunEndsNorma
   const std::string Stare(kLimit, 'x');
   test::Zapsat(Log("PLNY", "_OK.log"), Stare);
 
-  QProcess& P = Spustit("plny", [] {
+  QProcess& P = Spustit_Hlidace("plny", [] {
     const rlimit Limit{kLimit, kLimit};
     setrlimit(RLIMIT_FSIZE, &Limit);
   });
@@ -423,8 +387,8 @@ TEST_F(Odolnost_Proces, JobNamesBuiltToBreakTheStatementsFindOnlyTheirOwnRow) {
       "%",                 "_ata",         "data%",      std::string(300, 'A'),
   };
   std::vector<QProcess*> Procesy;
-  for (const auto& Nazev : Cizi) Procesy.push_back(&Spustit(QString::fromStdString(Nazev)));
-  QProcess& Vlastni = Spustit(QString::fromStdString(Zvlastni));
+  for (const auto& Nazev : Cizi) Procesy.push_back(&Spustit_Hlidace(QString::fromStdString(Nazev)));
+  QProcess& Vlastni = Spustit_Hlidace(QString::fromStdString(Zvlastni));
 
   for (size_t i = 0; i < Cizi.size(); ++i) {
     SCOPED_TRACE(Cizi[i]);

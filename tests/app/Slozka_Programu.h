@@ -1,0 +1,77 @@
+#pragma once
+// The built watchdog in a program folder of a test's own: its executable, a Trivasto.ini
+// and Trivasto.dat that open the test's control database (tables loaded), and watchdogs
+// started as real processes on the offscreen platform, killed at the end if still running.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Pomocnik.h"
+#include "common/Qt_Aplikace.h"
+#include "sql/SQL_Pomocnik.h"
+#include "util/Rutiny.h"
+#include "util/Text.h"
+
+namespace test {
+
+class Slozka_Programu : public Databazovy_Test {
+ protected:
+  void SetUp() override {
+    Qt_Aplikace();
+    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
+    ASSERT_NO_FATAL_FAILURE(Nacist_Schema(Databaze));
+    Pc = Velka_Pismena(Jmeno_Pocitace());
+    std::filesystem::copy_file(std::filesystem::path(TRIVASTO_BIN) / "Trivasto_hlidac.exe",
+                               Adresar / "Trivasto_hlidac.exe");
+    Zapsat_Ini(1);
+    Zapsat_Heslo(Adresar / "Trivasto.dat", kHeslo);
+  }
+
+  void TearDown() override {
+    for (auto& P : Hlidaci) {
+      P->kill();
+      P->waitForFinished(5000);
+    }
+    Databazovy_Test::TearDown();
+  }
+
+  // Trivasto.ini with the test database and the inactivity limit in minutes.
+  void Zapsat_Ini(int Limit) {
+    Zapsat(Adresar / "Trivasto.ini",
+           "[" + Pc + CZ(" - Databáze") + "]\r\nHost=" + kHost + "\r\nUser=" + kUzivatel +
+               "\r\nDatabase=" + Databaze + "\r\n[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" +
+               CZ("Doba nečinnosti") + "=" + std::to_string(Limit) + "\r\n");
+  }
+
+  // A watchdog for the job; V_Potomkovi runs in the child before the program starts.
+  QProcess& Spustit_Hlidace(const QString& Zaloha, std::function<void()> V_Potomkovi = {}) {
+    Hlidaci.push_back(std::make_unique<QProcess>());
+    QProcess& P = *Hlidaci.back();
+    QProcessEnvironment Prostredi = QProcessEnvironment::systemEnvironment();
+    Prostredi.insert("QT_QPA_PLATFORM", "offscreen");
+    P.setProcessEnvironment(Prostredi);
+    if (V_Potomkovi) P.setChildProcessModifier(V_Potomkovi);
+    P.start(QString::fromStdString((Adresar / "Trivasto_hlidac.exe").string()), {Zaloha});
+    EXPECT_TRUE(P.waitForStarted(5000));
+    return P;
+  }
+
+  // The job's log file (Druh "_OK.log" or "_ERRORS.log"); the job name in UTF-8.
+  std::filesystem::path Log_Soubor(const std::string& Zaloha_Utf8, const char* Druh) const {
+    return Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / (Zaloha_Utf8 + Druh);
+  }
+
+  Docasny_Adresar Adresar_;
+  const std::filesystem::path& Adresar = Adresar_.Cesta();
+  std::string Pc;  // this computer's name, cp1250
+  std::vector<std::unique_ptr<QProcess>> Hlidaci;
+};
+
+}  // namespace test
