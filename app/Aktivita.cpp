@@ -2,9 +2,6 @@
 // every 10 seconds: the job's newest run record decides whether the run has ended, is
 // active, or hangs; a hung run of this computer is ended and started again.
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
 #include "app/Trivasto_hlidac_f.h"
@@ -19,12 +16,8 @@ namespace {
 
 // A process id from the record; an empty text, or one that is no 32-bit number, is 0.
 int32_t Cislo_Procesu(const std::string& Text) {
-  if (Text.empty()) return 0;
-  errno = 0;
-  char* Konec = nullptr;
-  const long long Cislo = std::strtoll(Text.c_str(), &Konec, 10);
-  if (errno != 0 || *Konec != '\0' || Cislo < INT32_MIN || Cislo > INT32_MAX) return 0;
-  return static_cast<int32_t>(Cislo);
+  int32_t Cislo = 0;
+  return Text_Na_Cislo(Text, Cislo) ? Cislo : 0;
 }
 
 }  // namespace

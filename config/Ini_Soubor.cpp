@@ -153,26 +153,6 @@ bool Jeden_Radek(std::string_view t) {
   return t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-bool Cele_Cislo(std::string_view t, int32_t& Hodnota) {
-  if (t.empty()) return false;
-  bool zaporne = false;
-  if (t.front() == '+' || t.front() == '-') {
-    zaporne = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty()) return false;
-  int64_t v = 0;
-  for (char ch : t) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-    if (v > 2147483648LL) return false;
-  }
-  if (zaporne) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return false;
-  Hodnota = static_cast<int32_t>(v);
-  return true;
-}
-
 // The names of the file's sections (Sekce null) or of the keys of the first section
 // named Sekce, in file order, each name once (its first spelling).
 std::vector<std::string> Jmena(const std::string& Cesta, const std::string* Sekce) {
@@ -224,7 +204,7 @@ int32_t TIniSoubor::Cist_Cislo(const std::string& Sekce, const std::string& Klic
   // default, and so does a number beyond 32 bits.
   const std::string text = Cist_Text(Sekce, Klic, std::string());
   int32_t v = 0;
-  return Cele_Cislo(Orezat(text), v) ? v : Vychozi;
+  return Text_Na_Cislo(Orezat(text), v) ? v : Vychozi;
 }
 
 bool TIniSoubor::Zapsat_Text(const std::string& Sekce, const std::string& Klic,

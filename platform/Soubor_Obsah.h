@@ -2,6 +2,7 @@
 // Whole small files read and replaced in one piece (configuration and password
 // files). Paths are cp1250 and leave as UTF-8. Nothing here throws.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,4 +24,7 @@ bool Nahradit_Obsah_Souboru(const std::string& Cesta, const std::string& Obsah);
 
 // Writes all of Data to the descriptor, going on after partial writes and signals.
 // False when not everything could be written.
-bool Zapsat_Cely_Obsah(int Soubor, const std::string& Data);
+bool Zapsat_Cely_Obsah(int Soubor, const char* Data, size_t Delka);
+inline bool Zapsat_Cely_Obsah(int Soubor, const std::string& Data) {
+  return Zapsat_Cely_Obsah(Soubor, Data.data(), Data.size());
+}

@@ -31,10 +31,10 @@ bool Prepsat_Na_Miste(const std::string& Cesta, const std::string& Obsah) {
 
 }  // namespace
 
-bool Zapsat_Cely_Obsah(int fd, const std::string& Data) {
+bool Zapsat_Cely_Obsah(int fd, const char* Data, size_t Delka) {
   size_t hotovo = 0;
-  while (hotovo < Data.size()) {
-    const ssize_t n = ::write(fd, Data.data() + hotovo, Data.size() - hotovo);
+  while (hotovo < Delka) {
+    const ssize_t n = ::write(fd, Data + hotovo, Delka - hotovo);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     hotovo += static_cast<size_t>(n);

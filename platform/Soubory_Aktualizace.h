@@ -48,7 +48,6 @@ int Vytvorit_Pro_Zapis(const std::string& Cesta);
 // A file that did not exist: made exclusively, never through a link. -1 when the name
 // is taken or on any other failure.
 int Vytvorit_Novy_Soubor(const std::string& Cesta);
-bool Zapsat_Data(int Soubor, const char* Data, size_t Delka);
 // Closes the file; false when the last writes could not be completed.
 bool Zavrit_Soubor(int Soubor);
 

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/Soubor_Obsah.h"
 #include "util/Text.h"
 
 namespace platforma {
@@ -75,7 +76,7 @@ bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
       ok = false;
       break;
     }
-    ok = Zapsat_Data(cil, buf, static_cast<size_t>(n));
+    ok = Zapsat_Cely_Obsah(cil, buf, static_cast<size_t>(n));
   }
   ::close(zdroj);
   if (::fsync(cil) != 0) ok = false;
@@ -147,17 +148,6 @@ int Vytvorit_Pro_Zapis(const std::string& Cesta) {
 int Vytvorit_Novy_Soubor(const std::string& Cesta) {
   return ::open(Cp1250_Na_Utf8(Cesta).c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-}
-
-bool Zapsat_Data(int Soubor, const char* Data, size_t Delka) {
-  size_t hotovo = 0;
-  while (hotovo < Delka) {
-    const ssize_t n = ::write(Soubor, Data + hotovo, Delka - hotovo);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    hotovo += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 bool Zavrit_Soubor(int Soubor) {

@@ -12,6 +12,7 @@
 #include "config/Ini_Soubor.h"
 #include "platform/Log_Soubor.h"
 #include "platform/Platforma.h"
+#include "platform/Soubor_Obsah.h"
 #include "platform/Soubory_Aktualizace.h"
 #include "update/Nastaveni_Aktualizace.h"
 #include "update/Overeni_Podpisu.h"
@@ -124,7 +125,7 @@ void T_Aktualizace_Software_Logovani::Zavrit() {
 
 bool T_Aktualizace_Software_Logovani::Pripsat(const std::string& Radek) {
   const std::string r = Radek + kCRLF;
-  return platforma::Zapsat_Data(Textovy_Soubor, r.data(), r.size());
+  return Zapsat_Cely_Obsah(Textovy_Soubor, r.data(), r.size());
 }
 
 int T_Aktualizace_Software_Logovani::Zahajit() {
@@ -205,7 +206,7 @@ std::pair<std::string, std::string> T_Aktualizace_Software_Logovani::Externi_IP(
       auto* c = static_cast<Cil*>(C);
       c->zapsano += V * N;
       // An IP-information document is small; anything bigger is no such document.
-      c->ok = c->ok && c->zapsano <= 65536 && platforma::Zapsat_Data(c->fd, Data, V * N);
+      c->ok = c->ok && c->zapsano <= 65536 && Zapsat_Cely_Obsah(c->fd, Data, V * N);
       return c->ok ? V * N : 0;
     };
     const std::string url = Cp1250_Na_Utf8(sluzba) + "/json";

@@ -13,6 +13,7 @@
 
 #include "config/Ini_Soubor.h"
 #include "platform/Platforma.h"
+#include "platform/Soubor_Obsah.h"
 #include "platform/Soubory_Aktualizace.h"
 #include "update/Nastaveni_Aktualizace.h"
 #include "util/Kopie_souboru.h"
@@ -379,7 +380,7 @@ int T_FTP::Download(const std::string& Vzdaleny, const std::string& Lokalni, int
       } cil{fd, true};
       auto zapis = +[](char* Data, size_t V, size_t N, void* C) -> size_t {
         auto* c = static_cast<Cil*>(C);
-        c->ok = c->ok && platforma::Zapsat_Data(c->fd, Data, V * N);
+        c->ok = c->ok && Zapsat_Cely_Obsah(c->fd, Data, V * N);
         return c->ok ? V * N : 0;
       };
       FTP->Pripravit(FTP->Url(Vzdaleny));

@@ -1,5 +1,7 @@
 #include "util/Rutiny.h"
 
+#include <cstdint>
+
 #include <mutex>
 
 #include "platform/Platforma.h"
@@ -179,6 +181,25 @@ int64_t Velikost_Souboru(const std::string& Cesta) {
     case platforma::Druh_Polozky::Nepristupna: return -2;
     default: return -1;  // missing, or a directory: only files count
   }
+}
+
+bool Text_Na_Cislo(std::string_view Text, int32_t& Hodnota) {
+  bool Zaporne = false;
+  if (!Text.empty() && (Text.front() == '+' || Text.front() == '-')) {
+    Zaporne = Text.front() == '-';
+    Text.remove_prefix(1);
+  }
+  if (Text.empty()) return false;
+  int64_t v = 0;
+  for (char c : Text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (Zaporne) v = -v;
+  if (v > INT32_MAX) return false;
+  Hodnota = static_cast<int32_t>(v);
+  return true;
 }
 
 int Nacist_Soubor(const std::string& Soubor, std::string& Cil) {

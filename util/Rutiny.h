@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using TPoleString = std::vector<std::string>;
@@ -50,6 +51,9 @@ std::string Verze_Windows();
 
 std::string IP_Adresa_Pocitace();
 std::string Int64_Na_Text(int64_t Cislo);
+// A decimal 32-bit integer with an optional sign and nothing else around it. False (and
+// Hodnota unchanged) for any other text, an empty one or one beyond 32 bits.
+bool Text_Na_Cislo(std::string_view Text, int32_t& Hodnota);
 int64_t Velikost_Souboru(const std::string& Cesta);
 int Nacist_Soubor(const std::string& Soubor, std::string& Cil);
 

@@ -290,3 +290,22 @@ TEST(Rutiny, QuotedParameterComesBackWhole) {
 }
 
 }  // namespace
+
+TEST(Rutiny, TextNaCisloTakesOnlyWhole32BitNumbers) {
+  struct {
+    const char* text;
+    bool platne;
+    int32_t hodnota;
+  } const pripady[] = {
+      {"0", true, 0},          {"1234", true, 1234},          {"+7", true, 7},
+      {"-2147483648", true, INT32_MIN}, {"2147483647", true, INT32_MAX},
+      {"2147483648", false, 0}, {"-2147483649", false, 0},    {"", false, 0},
+      {"-", false, 0},         {"12abc", false, 0},           {" 5", false, 0},
+      {"0x10", false, 0},      {"99999999999999999999", false, 0},
+  };
+  for (const auto& p : pripady) {
+    int32_t h = -99;
+    EXPECT_EQ(Text_Na_Cislo(p.text, h), p.platne) << p.text;
+    EXPECT_EQ(h, p.platne ? p.hodnota : -99) << p.text;
+  }
+}
