@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }();
   const auto Soubor_Podpisu = fuzz::Adresar() / "aktualizace.dat.minisig";
   fuzz::Zapsat(Soubor_Podpisu, reinterpret_cast<const uint8_t*>(Podpis.data()), Podpis.size());
-  const TOvereni Vysledek = Overit_Podpis(Soubor.string(), Soubor_Podpisu.string(), Klic);
+  const TOvereni Vysledek = Overit_Podpis(Soubor.string(), Soubor_Podpisu.string(), "aktualizace.dat", Klic);
   Popis_Overeni(Vysledek);
   return 0;
 }

@@ -17,10 +17,31 @@ namespace platforma {
 bool Cas_Zmeny_Souboru(const std::string& Cesta, TMistni_Cas& Cas);
 
 // Copies Z over Na: the content goes to a temporary file beside Na that is then renamed
-// over it, so Na is either the old or the whole new file. The copy may be read and
-// written by its owner and read by others; it is never executable. False on failure
-// (Na is then unchanged).
+// over it, so Na is either the old or the whole new file. The copy gets Z's access
+// bits, so it is no more readable than the original. False on failure (Na is then
+// unchanged).
 bool Kopirovat_Soubor(const std::string& Z, const std::string& Na);
+
+// Puts the bytes Obsah under the name Na the same way: a temporary file made
+// exclusively beside Na (never through a link), given the access bits Prava before it
+// gets its name, flushed, then renamed over Na (a link of that name is replaced, not
+// followed). False on failure (Na is then unchanged).
+bool Zapsat_Soubor_Nahradou(const std::string& Na, const std::string& Obsah, int Prava);
+
+// Access bits of a regular file (a link is not followed); -1 when there is none.
+int Prava_Souboru(const std::string& Cesta);
+// Access bits of a file the update makes new: read by everyone, written by its owner.
+int Prava_Noveho_Souboru();
+// The same bits with execute permission wherever read permission is granted.
+int Prava_Spustitelne(int Prava);
+
+// Reads a regular file, never through a link, of at most Limit bytes. 0 read; 1 cannot
+// be opened or no regular file; 2 reading failed or the file is longer than Limit.
+int Precist_Soubor_Bez_Odkazu(const std::string& Cesta, std::string& Obsah, int64_t Limit);
+
+// A new directory inside Adresar that only its owner may enter; its path, empty on
+// failure.
+std::string Vytvorit_Soukromy_Adresar(const std::string& Adresar);
 
 // Removes one file (or a symbolic link itself). False on failure.
 bool Smazat_Soubor(const std::string& Cesta);
@@ -39,12 +60,6 @@ bool Odstranit_Adresar(const std::string& Cesta);
 // directory also list and enter it). False on failure.
 bool Nastavit_Normalni(const std::string& Cesta);
 
-// Adds execute permission wherever read permission is granted. False on failure.
-bool Nastavit_Spustitelny(const std::string& Cesta);
-bool Je_Spustitelny(const std::string& Cesta);
-
-// A file written from its beginning: created, or emptied when it exists. -1 on failure.
-int Vytvorit_Pro_Zapis(const std::string& Cesta);
 // A file that did not exist: made exclusively, never through a link. -1 when the name
 // is taken or on any other failure.
 int Vytvorit_Novy_Soubor(const std::string& Cesta);

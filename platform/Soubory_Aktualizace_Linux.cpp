@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "platform/Soubor_Obsah.h"
 #include "util/Text.h"
 
@@ -49,8 +51,27 @@ bool Cas_Zmeny_Souboru(const std::string& Cesta, TMistni_Cas& Cas) {
   return true;
 }
 
-bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
+namespace {
+
+// Writes through Zapis into a temporary file beside Na made exclusively with the access
+// bits Prava, and renames it over Na once it is whole.
+template <class TZapis>
+bool Nahradit(const std::string& Na, int Prava, TZapis Zapis) {
   const std::string na = Cp1250_Na_Utf8(Na);
+  std::string docasny = Cp1250_Na_Utf8(Slozka_Cesty(Na)) + "/.kopie_XXXXXX";
+  const int cil = ::mkstemp(docasny.data());  // O_EXCL: never an existing entry or link
+  if (cil < 0) return false;
+  bool ok = ::fchmod(cil, static_cast<mode_t>(Prava) & 07777) == 0 && Zapis(cil);
+  if (::fsync(cil) != 0) ok = false;
+  if (::close(cil) != 0) ok = false;
+  if (ok) ok = ::rename(docasny.c_str(), na.c_str()) == 0;
+  if (!ok) ::unlink(docasny.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
   // Non-blocking, so a pipe or device under the name fails the check below instead of
   // waiting for a writer.
   const int zdroj = ::open(Cp1250_Na_Utf8(Z).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -60,30 +81,81 @@ bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
     ::close(zdroj);
     return false;
   }
-  std::string docasny = Cp1250_Na_Utf8(Slozka_Cesty(Na)) + "/.kopie_XXXXXX";
-  const int cil = ::mkstemp(docasny.data());
-  if (cil < 0) {
-    ::close(zdroj);
-    return false;
-  }
-  bool ok = ::fchmod(cil, 0644) == 0;
-  char buf[65536];
-  while (ok) {
-    const ssize_t n = ::read(zdroj, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
+  const bool ok = Nahradit(Na, static_cast<int>(st.st_mode & 0777), [zdroj](int cil) {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(zdroj, buf, sizeof buf);
+      if (n == 0) return true;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (!Zapsat_Cely_Obsah(cil, buf, static_cast<size_t>(n))) return false;
     }
-    ok = Zapsat_Cely_Obsah(cil, buf, static_cast<size_t>(n));
-  }
+  });
   ::close(zdroj);
-  if (::fsync(cil) != 0) ok = false;
-  if (::close(cil) != 0) ok = false;
-  if (ok) ok = ::rename(docasny.c_str(), na.c_str()) == 0;
-  if (!ok) ::unlink(docasny.c_str());
   return ok;
+}
+
+bool Zapsat_Soubor_Nahradou(const std::string& Na, const std::string& Obsah, int Prava) {
+  return Nahradit(Na, Prava, [&Obsah](int cil) { return Zapsat_Cely_Obsah(cil, Obsah.data(), Obsah.size()); });
+}
+
+int Prava_Souboru(const std::string& Cesta) {
+  struct stat st {};
+  if (::lstat(Cp1250_Na_Utf8(Cesta).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+int Prava_Noveho_Souboru() { return 0644; }
+
+int Prava_Spustitelne(int Prava) {
+  int x = 0;
+  if (Prava & S_IRUSR) x |= S_IXUSR;
+  if (Prava & S_IRGRP) x |= S_IXGRP;
+  if (Prava & S_IROTH) x |= S_IXOTH;
+  return Prava | x;
+}
+
+int Precist_Soubor_Bez_Odkazu(const std::string& Cesta, std::string& Obsah, int64_t Limit) {
+  Obsah.clear();
+  const int fd = ::open(Cp1250_Na_Utf8(Cesta).c_str(),
+                        O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return 1;
+  }
+  int vysledek = 0;
+  try {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        vysledek = 2;
+        break;
+      }
+      if (static_cast<int64_t>(Obsah.size()) + n > Limit) {
+        vysledek = 2;
+        break;
+      }
+      Obsah.append(buf, static_cast<size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    vysledek = 2;
+  }
+  ::close(fd);
+  if (vysledek != 0) Obsah.clear();
+  return vysledek;
+}
+
+std::string Vytvorit_Soukromy_Adresar(const std::string& Adresar) {
+  std::string sablona = Cp1250_Na_Utf8(Adresar) + "/.aktualizace_XXXXXX";
+  if (::mkdtemp(sablona.data()) == nullptr) return std::string();  // mode 0700
+  return Utf8_Na_Cp1250(sablona);
 }
 
 bool Smazat_Soubor(const std::string& Cesta) {
@@ -122,27 +194,6 @@ bool Nastavit_Normalni(const std::string& Cesta) {
   struct stat st {};
   if (::lstat(Cp1250_Na_Utf8(Cesta).c_str(), &st) != 0) return false;
   return Zmenit_Prava(Cesta, S_ISDIR(st.st_mode) ? S_IRWXU : S_IWUSR);
-}
-
-bool Nastavit_Spustitelny(const std::string& Cesta) {
-  struct stat st {};
-  if (::stat(Cp1250_Na_Utf8(Cesta).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  mode_t x = 0;
-  if (st.st_mode & S_IRUSR) x |= S_IXUSR;
-  if (st.st_mode & S_IRGRP) x |= S_IXGRP;
-  if (st.st_mode & S_IROTH) x |= S_IXOTH;
-  return ::chmod(Cp1250_Na_Utf8(Cesta).c_str(), (st.st_mode & 07777) | x) == 0;
-}
-
-bool Je_Spustitelny(const std::string& Cesta) {
-  struct stat st {};
-  if (::stat(Cp1250_Na_Utf8(Cesta).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-}
-
-int Vytvorit_Pro_Zapis(const std::string& Cesta) {
-  return ::open(Cp1250_Na_Utf8(Cesta).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                0666);
 }
 
 int Vytvorit_Novy_Soubor(const std::string& Cesta) {

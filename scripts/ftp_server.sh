@@ -4,6 +4,7 @@
 #
 #   ftp_server.sh --dir DIR --user USER --password PASS [--port N] [--port-file FILE]
 #                 [--doba SECONDS] [--divna-velikost NAME] [--prava PERMS]
+#                 [--kapkovy-vypis] [--nekonecny NAME] [--tls-cert FILE --tls-key FILE]
 #
 # See scripts/testovaci_server.py for the options. Debian's python is used on purpose:
 # it is the one that has pyftpdlib.

@@ -10,7 +10,8 @@ PACKAGES=(
   libcurl4-openssl-dev              # FTP and HTTP client of the update
   libsodium-dev minisign            # update signatures (verify; minisign signs in tests)
   mariadb-server mariadb-client     # throwaway control database for tests and the demo
-  python3-pyftpdlib                 # throwaway FTP server for tests
+  python3-pyftpdlib python3-openssl # throwaway FTP server for tests (with TLS)
+  openssl                           # certificates the TLS tests make
   libgtest-dev libgmock-dev         # tests
   libbenchmark-dev                  # benchmarks (bench/, scripts/bench.sh)
   libxcb1-dev                       # top-level window titles on a display

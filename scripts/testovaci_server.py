@@ -2,6 +2,8 @@
 
   testovaci_server.py ftp --dir DIR --user USER --password PASS [common options]
                           [--divna-velikost NAME] [--prava PERMS]
+                          [--kapkovy-vypis] [--nekonecny NAME]
+                          [--tls-cert FILE --tls-key FILE]
   testovaci_server.py json --soubor FILE [common options]
   testovaci_server.py ticho [common options]
 
@@ -12,7 +14,11 @@ SECONDS (lifetime, default 300; SIGTERM ends it sooner).
 ftp: pyftpdlib with one user whose home is DIR. Wrong passwords are refused at once,
 so tests need not wait. --divna-velikost makes SIZE of that name answer with a text
 that is no number, as some servers do. --prava sets the user's pyftpdlib
-permissions (default elradfmwMT: everything).
+permissions (default elradfmwMT: everything). --kapkovy-vypis makes every name
+listing endless and sends it at two bytes a second; --nekonecny makes a download of
+that name an endless stream (its SIZE says 10 bytes), as a hostile server would.
+--tls-cert/--tls-key require explicit FTPS (AUTH TLS, protected data connections)
+with that certificate and key (PEM).
 json: answers GET /json with the content of FILE (an IP-information document) and
 everything else with 404.
 ticho: accepts connections and never says a word, like a hung server.
@@ -42,7 +48,7 @@ def konec_za(sekundy):
 
 def ftp(a):
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
     import logging
 
@@ -50,15 +56,55 @@ def ftp(a):
     auth = DummyAuthorizer()
     auth.add_user(a.user, a.password, os.path.abspath(a.dir), perm=a.prava)
 
-    class Obsluha(FTPHandler):
+    zaklad = FTPHandler
+    if a.tls_cert:
+        from pyftpdlib.handlers import TLS_FTPHandler
+
+        zaklad = TLS_FTPHandler
+
+    class Bez_Konce:
+        """A producer that never runs dry."""
+
+        def __init__(self, kus):
+            self.kus = kus
+
+        def more(self):
+            return self.kus
+
+    class Kapkove(ThrottledDTPHandler):
+        write_limit = 2
+
+    class Obsluha(zaklad):
         authorizer = auth
         auth_failed_timeout = 0
+        if a.tls_cert:
+            certfile = a.tls_cert
+            keyfile = a.tls_key
+            tls_control_required = True
+            tls_data_required = True
+        if a.kapkovy_vypis:
+            dtp_handler = Kapkove
 
         def ftp_SIZE(self, path):
             if a.divna_velikost and os.path.basename(path) == a.divna_velikost:
                 self.respond("213 neni-cislo")
                 return
+            if a.nekonecny and os.path.basename(path) == a.nekonecny:
+                self.respond("213 10")
+                return
             return super().ftp_SIZE(path)
+
+        def ftp_NLST(self, path):
+            if a.kapkovy_vypis:
+                self.push_dtp_data(Bez_Konce(b"soubor.txt\r\n"), isproducer=True, cmd="NLST")
+                return path
+            return super().ftp_NLST(path)
+
+        def ftp_RETR(self, file):
+            if a.nekonecny and os.path.basename(file) == a.nekonecny:
+                self.push_dtp_data(Bez_Konce(b"x" * 65536), isproducer=True, cmd="RETR")
+                return file
+            return super().ftp_RETR(file)
 
     server = FTPServer(("127.0.0.1", a.port), Obsluha)
     ohlasit_port(server.address[1], a.port_file)
@@ -113,6 +159,10 @@ def main():
     f.add_argument("--password", required=True)
     f.add_argument("--divna-velikost")
     f.add_argument("--prava", default="elradfmwMT")
+    f.add_argument("--kapkovy-vypis", action="store_true")
+    f.add_argument("--nekonecny")
+    f.add_argument("--tls-cert")
+    f.add_argument("--tls-key")
     j = sub.add_parser("json")
     j.add_argument("--soubor", required=True)
     t = sub.add_parser("ticho")

@@ -27,8 +27,16 @@ const std::string kCRLF = "\r\n";
 const std::string kSeznam = "aktualizace.ini";       // the server list (and the local memory)
 const std::string kDokonceni = "aktualizace.dat";    // the finishing program
 const std::string kPodpis = ".minisig";              // the signature beside each file
+constexpr int64_t kMax_Podpis = 65536;               // a signature file is far smaller
 
 std::string A() { return Adresar_Programu(); }
+
+std::string& Adresar_Zaznamu_() {
+  static std::string a;
+  return a;
+}
+// The update's own records: the update log, the local aktualizace.ini and ftp.ini.
+std::string Z() { return Adresar_Zaznamu_().empty() ? A() : Adresar_Zaznamu_(); }
 
 std::string Doplnit(int64_t Cislo, size_t Sirka) {
   std::string t = Int64_Na_Text(Cislo);
@@ -44,10 +52,56 @@ bool Polozka_Existuje(const std::string& Cesta) {
   return platforma::Zjistit_Polozku(Cesta).Druh != platforma::Druh_Polozky::Chybi;
 }
 
-// A name from the server list that could leave the application directory.
+// A name from the server list that could leave the application directory, or whose
+// control bytes could forge lines of the log or confuse whoever reads the name.
 bool Nebezpecny_Nazev(const std::string& Nazev) {
-  return Nazev.empty() || Nazev == "." || Nazev == ".." || Nazev.find('/') != std::string::npos ||
-         Nazev.find('\\') != std::string::npos;
+  if (Nazev.empty() || Nazev == "." || Nazev == ".." || Nazev.find('/') != std::string::npos ||
+      Nazev.find('\\') != std::string::npos)
+    return true;
+  for (unsigned char c : Nazev)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+// Lines ending at CR LF or LF, a lone CR dropped, joined again with CR LF.
+std::string Text_Po_Radcich(const std::string& Obsah) {
+  std::string text;
+  size_t p = 0;
+  while (p < Obsah.size()) {
+    size_t e = Obsah.find('\n', p);
+    if (e == std::string::npos) e = Obsah.size();
+    for (size_t i = p; i < e; ++i)
+      if (Obsah[i] != '\r') text += Obsah[i];
+    text += kCRLF;
+    p = e + 1;
+  }
+  if (!text.empty()) text.resize(text.size() - 2);
+  return text;
+}
+
+// Reads a file once (never through a link) and checks it against its signature for
+// the given name; on success Obsah holds exactly the bytes that passed.
+TOvereni Overeny_Obsah(const std::string& Soubor, const std::string& Soubor_Podpisu,
+                       const std::string& Nazev, const std::string& Klic, std::string& Obsah) {
+  std::string podpis;
+  if (platforma::Precist_Soubor_Bez_Odkazu(Soubor_Podpisu, podpis, kMax_Podpis) != 0)
+    return TOvereni::Chybi_Podpis;
+  const int64_t nejvic = Nacist_Nastaveni_Aktualizace().FTP_Max_Soubor;
+  const int64_t velikost = Velikost_Souboru(Soubor);
+  if (platforma::Precist_Soubor_Bez_Odkazu(Soubor, Obsah, std::max(nejvic, velikost)) != 0)
+    return TOvereni::Chybi_Soubor;
+  const TOvereni r = Overit_Podpis_Obsahu(Obsah, podpis, Nazev, Klic);
+  if (r != TOvereni::Platny) Obsah.clear();
+  return r;
+}
+
+// Puts verified bytes under a name of the application directory. A replaced file keeps
+// its access bits, a new one gets the usual ones; the finishing program may run.
+bool Umistit(const std::string& Cesta, const std::string& Obsah, bool Spustitelny) {
+  int prava = platforma::Prava_Souboru(Cesta);
+  if (prava < 0) prava = platforma::Prava_Noveho_Souboru();
+  if (Spustitelny) prava = platforma::Prava_Spustitelne(prava);
+  return platforma::Zapsat_Soubor_Nahradou(Cesta, Obsah, prava);
 }
 
 int64_t Velikost_Ze_Seznamu(const std::string& Nazev, const T_FTP_Soubory& Seznam) {
@@ -89,6 +143,8 @@ std::string Argumenty_Programu() {
 
 }  // namespace
 
+void Nastavit_Adresar_Zaznamu(const std::string& Adresar) { Adresar_Zaznamu_() = Adresar; }
+
 // ---------------------------------------------------------------- date texts
 
 std::string Datum_RRRR_MM_DD(TDatumCas Datum) {
@@ -110,7 +166,7 @@ T_Aktualizace_Software_Logovani::T_Aktualizace_Software_Logovani(T_Aktualizace_S
     : Vlastnik(V) {}
 
 std::string T_Aktualizace_Software_Logovani::Nazev_Souboru_Logu() const {
-  return A() + "/log/" + Jmeno_Pocitace() + "_ftp.log";
+  return Z() + "/log/" + Jmeno_Pocitace() + "_ftp.log";
 }
 
 int T_Aktualizace_Software_Logovani::Otevrit() {
@@ -130,7 +186,7 @@ bool T_Aktualizace_Software_Logovani::Pripsat(const std::string& Radek) {
 
 int T_Aktualizace_Software_Logovani::Zahajit() {
   int vysledek = 0;
-  if (!Adresar_Existuje(A() + "/log")) Vytvorit_Podadresar(A() + "/log");
+  if (!Adresar_Existuje(Z() + "/log")) Vytvorit_Podadresar(Z() + "/log");
   Soubor_Logu_ = Nazev_Souboru_Logu();
   if (Soubor_Existuje(Soubor_Logu_) && Velikost_Souboru(Soubor_Logu_) > 1000000) {
     const std::string zaklad = Zmenit_Priponu(Soubor_Logu_, "");
@@ -266,17 +322,7 @@ int T_Aktualizace_Software::Precist_Text_Ze_Souboru(const std::string& Soubor, s
   const int r = platforma::Precist_Soubor(Soubor, obsah);
   if (r == 1) return 2;
   if (r != 0) return 3;
-  // Lines end at CR LF or LF; a lone CR is dropped. The result joins them with CR LF.
-  size_t p = 0;
-  while (p < obsah.size()) {
-    size_t e = obsah.find('\n', p);
-    if (e == std::string::npos) e = obsah.size();
-    for (size_t i = p; i < e; ++i)
-      if (obsah[i] != '\r') Text += obsah[i];
-    Text += kCRLF;
-    p = e + 1;
-  }
-  if (!Text.empty()) Text.resize(Text.size() - 2);
+  Text = Text_Po_Radcich(obsah);
   return 0;
 }
 
@@ -287,15 +333,15 @@ std::string T_Aktualizace_Software::Datum_Souboru(const std::string& Soubor) {
 }
 
 int T_Aktualizace_Software::Posledni_Server() {
-  return TIniSoubor(A() + "/" + kSeznam).Cist_Cislo(CZ("Poslední aktualizace"), "Server", -1);
+  return TIniSoubor(Z() + "/" + kSeznam).Cist_Cislo(CZ("Poslední aktualizace"), "Server", -1);
 }
 
 void T_Aktualizace_Software::Ulozit_Posledni_Server(int Index) {
-  TIniSoubor(A() + "/" + kSeznam).Zapsat_Cislo(CZ("Poslední aktualizace"), "Server", Index);
+  TIniSoubor(Z() + "/" + kSeznam).Zapsat_Cislo(CZ("Poslední aktualizace"), "Server", Index);
 }
 
 bool T_Aktualizace_Software::Jen_Jednou() {
-  return TIniSoubor(A() + "/ftp.ini").Cist_Cislo("aktualizace", "only one", 0) != 0;
+  return TIniSoubor(Z() + "/ftp.ini").Cist_Cislo("aktualizace", "only one", 0) != 0;
 }
 
 int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
@@ -312,7 +358,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
 
   // An override file of the application directory comes first.
   bool prepis = false, jen_jednou = false;
-  const std::string ftp_ini = A() + "/ftp.ini";
+  const std::string ftp_ini = Z() + "/ftp.ini";
   if (Soubor_Existuje(ftp_ini)) {
     T_FTP_Loginy prepisy;
     Nacist_Loginy(ftp_ini, "ftp server", prepisy);
@@ -329,7 +375,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   int index = -1;
   if (Login.host.empty()) {
     if (Loginy.empty()) return -100;
-    if (Soubor_Existuje(A() + "/" + kSeznam)) index = Posledni_Server();
+    if (Soubor_Existuje(Z() + "/" + kSeznam)) index = Posledni_Server();
     const int pocet = static_cast<int>(Loginy.size());
     if (index >= 0 && index < pocet && Connect(Loginy[index]) == 0) Login = Loginy[index];
     for (int i = 0; Login.host.empty() && i < pocet; ++i) {
@@ -351,17 +397,37 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   if (!Je_V_Seznamu(kSeznam, seznam)) return chyba(CZ("na serveru chybí aktualizace.ini"), -1);
   if (!Je_V_Seznamu(kDokonceni, seznam)) return chyba(CZ("na serveru chybí aktualizace.dat"), -2);
 
-  // The server list lands in the application directory (whatever the current
-  // directory), quietly: the progress window stays hidden for it.
-  const std::string mistni_seznam = A() + "/" + kSeznam;
+  // The server list and its signature are fetched quietly (no progress window) into a
+  // private folder, each no longer than the listing announced; the list is read once and
+  // not a line of it is used before those bytes passed their signature.
+  std::string obsah, podpis;
+  int stav = 0;  // 3 not fetched, 4 not readable
+  const std::string soukromy = platforma::Vytvorit_Soukromy_Adresar(Adresar_Temp());
   T_FTP_Form* okno = Okno;
   Okno = nullptr;
-  const int stazeno = Download(kSeznam, mistni_seznam, 0);
+  if (soukromy.empty() || Download(kSeznam, soukromy + "/" + kSeznam, 0, Velikost_Ze_Seznamu(kSeznam, seznam)) != 0)
+    stav = 3;
+  bool podpis_stazen = false;
+  if (stav == 0) {
+    podpis_stazen = Download(kSeznam + kPodpis, soukromy + "/" + kSeznam + kPodpis, 0, kMax_Podpis) == 0 &&
+                    platforma::Precist_Soubor_Bez_Odkazu(soukromy + "/" + kSeznam + kPodpis, podpis, kMax_Podpis) == 0;
+    if (platforma::Precist_Soubor_Bez_Odkazu(soukromy + "/" + kSeznam, obsah,
+                                             Velikost_Ze_Seznamu(kSeznam, seznam)) != 0)
+      stav = 4;
+  }
   Okno = okno;
-  if (stazeno != 0) return chyba("FTP.Download(aktualizace.ini,aktualizace.ini)", -3);
-  std::string text;
-  if (Precist_Text_Ze_Souboru(mistni_seznam, text) != 0)
-    return chyba("FTP.Precist_Text_Ze_Souboru(aktualizace.ini)", -4);
+  if (!soukromy.empty()) Smazat_Adresar(soukromy);
+  if (stav == 3) return chyba("FTP.Download(aktualizace.ini,aktualizace.ini)", -3);
+  if (stav == 4) return chyba("FTP.Precist_Text_Ze_Souboru(aktualizace.ini)", -4);
+  const TOvereni overeni =
+      podpis_stazen ? Overit_Podpis_Obsahu(obsah, podpis, kSeznam, Nacist_Nastaveni_Aktualizace().Verejny_Klic)
+                    : TOvereni::Chybi_Podpis;
+  if (overeni != TOvereni::Platny)
+    return chyba(CZ("aktualizace.ini nemá platný podpis (") + Popis_Overeni(overeni) + ")", -7);
+  // The checked list becomes the local aktualizace.ini, which also remembers the source
+  // that answered; its lines are taken from memory, before that is written into it.
+  Umistit(Z() + "/" + kSeznam, obsah, false);
+  const std::string text = Text_Po_Radcich(obsah);
   TPoleString pole;
   Seznam_To_Pole(text, kCRLF, pole, true);
   if (pole.empty()) return chyba("Seznam_To_Pole(Aktualizace.Ini)", -5);
@@ -374,7 +440,10 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
     rovnitko = true;
     const std::string nazev = radek.substr(0, p);
     if (Nebezpecny_Nazev(nazev)) {
-      Logovani->Zapsat(CZ("Test aktualizace: přeskočen nepřípustný název souboru \"") + nazev + "\"");
+      std::string citace = nazev;  // control bytes never reach the log
+      for (char& c : citace)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+      Logovani->Zapsat(CZ("Test aktualizace: přeskočen nepřípustný název souboru \"") + citace + "\"");
       continue;
     }
     server.push_back({nazev, radek.substr(p + 1), Velikost_Ze_Seznamu(nazev, seznam)});
@@ -494,67 +563,88 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
     const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
     const std::string popis = s.Nazev + " -> " + l + ", " + Int64_Na_Text(s.Velikost_Server) + ")";
-    if (Download(s.Nazev, l, s.Velikost_Server) != 0)
+    // No file is longer than the server announced it in the listing.
+    if (Download(s.Nazev, l, s.Velikost_Server, s.Velikost_Server) != 0)
       return konec("Aktualizace: chyba: FTP.Download(" + popis, 3);
     Logovani->Zapsat("Aktualizace: OK: FTP.Download(" + popis);
     // Its signature comes along; a file without one cannot pass the check below.
-    if (Download(s.Nazev + kPodpis, l + kPodpis, 0) != 0)
+    if (Download(s.Nazev + kPodpis, l + kPodpis, 0, kMax_Podpis) != 0)
       return konec("Aktualizace: chyba: FTP.Download(" + s.Nazev + kPodpis + " -> " + l + kPodpis +
                        ", 0)",
                    3);
   }
 
-  // Nothing reaches the application directory before every file passed its check.
+  // Nothing reaches the application directory before every file passed its check. A
+  // signature vouches for the name in the server list, the one the file is known by
+  // (the finishing program puts new executables in place under it).
   const std::string klic = Nacist_Nastaveni_Aktualizace().Verejny_Klic;
   auto chybny_podpis = [&](const std::string& Nazev, TOvereni r) {
     return konec(CZ("Aktualizace: chyba: soubor ") + Nazev + CZ(" nemá platný podpis (") +
                      Popis_Overeni(r) + ")",
                  3);
   };
+  std::string obsah;
   bool dat_v_aktualizaci = false;
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
     const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
-    if (const TOvereni r = Overit_Podpis(l, l + kPodpis, klic); r != TOvereni::Platny)
+    if (const TOvereni r = Overeny_Obsah(l, l + kPodpis, s.Nazev, klic, obsah); r != TOvereni::Platny)
       return chybny_podpis(s.Nazev, r);
     dat_v_aktualizaci |= s.Nazev == kDokonceni;
   }
   // A finishing program that is not part of this update must pass as well: against the
-  // signature kept beside it, or else the one on the server.
+  // signature kept beside it, or else the one on the server. The bytes that passed are
+  // the ones started.
   const std::string f = a + "/" + kDokonceni;
-  bool novy_podpis_dat = dat_v_aktualizaci;
-  if (!dat_v_aktualizaci && Soubor_Existuje(f) &&
-      Overit_Podpis(f, f + kPodpis, klic) != TOvereni::Platny) {
-    TOvereni r = TOvereni::Chybi_Podpis;
-    if (Download(kDokonceni + kPodpis, d + "/" + kDokonceni + kPodpis, 0) == 0)
-      r = Overit_Podpis(f, d + "/" + kDokonceni + kPodpis, klic);
-    if (r != TOvereni::Platny) return chybny_podpis(kDokonceni, r);
-    novy_podpis_dat = true;
+  std::string dokonceni, podpis_dokonceni;
+  bool dokonceni_overeno = false;
+  if (!dat_v_aktualizaci && Soubor_Existuje(f)) {
+    TOvereni r = Overeny_Obsah(f, f + kPodpis, kDokonceni, klic, dokonceni);
+    if (r != TOvereni::Platny) {
+      const std::string p = d + "/" + kDokonceni + kPodpis;
+      r = Download(kDokonceni + kPodpis, p, 0, kMax_Podpis) == 0
+              ? Overeny_Obsah(f, p, kDokonceni, klic, dokonceni)
+              : TOvereni::Chybi_Podpis;
+      if (r != TOvereni::Platny) return chybny_podpis(kDokonceni, r);
+      platforma::Precist_Soubor_Bez_Odkazu(p, podpis_dokonceni, kMax_Podpis);
+    }
+    dokonceni_overeno = true;
   }
 
-  for (T_Aktualizace_Software_Soubor& s : Soubory) s.Nazev = Ulozeny_Nazev(s.Nazev);
-  std::vector<std::string> kopie;
-  for (const T_Aktualizace_Software_Soubor& s : Soubory) kopie.push_back(s.Nazev);
-  if (novy_podpis_dat) kopie.push_back(kDokonceni + kPodpis);
-  for (const std::string& n : kopie) {
+  // Each file is read from the private download once more, checked, and exactly those
+  // bytes are written; only the finishing program may run.
+  for (T_Aktualizace_Software_Soubor& s : Soubory) {
     Pockat_100_ms();
-    const std::string z = d + "/" + n, na = a + "/" + n;
-    if (!platforma::Kopirovat_Soubor(z, na))
+    const std::string ulozeny = Ulozeny_Nazev(s.Nazev);
+    const std::string z = d + "/" + ulozeny, na = a + "/" + ulozeny;
+    if (const TOvereni r = Overeny_Obsah(z, z + kPodpis, s.Nazev, klic, obsah); r != TOvereni::Platny)
+      return chybny_podpis(s.Nazev, r);
+    const bool je_dokonceni = s.Nazev == kDokonceni;
+    if (je_dokonceni) {
+      dokonceni = obsah;
+      dokonceni_overeno = true;
+    }
+    s.Nazev = ulozeny;
+    if (!Umistit(na, obsah, je_dokonceni))
       return konec("Aktualizace: chyba: Windows.CopyFile(" + z + " -> " + na + ")", 4);
+    if (je_dokonceni && platforma::Precist_Soubor_Bez_Odkazu(z + kPodpis, podpis_dokonceni, kMax_Podpis) != 0)
+      podpis_dokonceni.clear();
   }
+  // The finishing program's signature stays beside it, so the next update can check it.
+  if (!podpis_dokonceni.empty()) Umistit(f + kPodpis, podpis_dokonceni, false);
   Smazat_Adresar(b);
   Smazat_Adresar(d);
   b.clear();
   d.clear();
 
-  if (!Soubor_Existuje(f)) return konec("Aktualizace: chyba: Aktualizace.dat nenalezen...)", 5);
+  if (!Soubor_Existuje(f) || !dokonceni_overeno)
+    return konec("Aktualizace: chyba: Aktualizace.dat nenalezen...)", 5);
   const std::string argumenty = Argumenty_Programu();
   Pockat_100_ms();
   if (Pred_Spustenim) Pred_Spustenim();
-  // Only the finishing program becomes executable, and only as the copy that passed.
-  if (const TOvereni r = Overit_Podpis(f, f + kPodpis, klic); r != TOvereni::Platny)
-    return chybny_podpis(kDokonceni, r);
+  // Started is what passed: the checked bytes are put in place afresh (never through a
+  // link, executable) right before the start.
   int64_t pid = 0;
-  if (!platforma::Nastavit_Spustitelny(f) || !Spustit_Program(f, argumenty, true, pid))
+  if (!Umistit(f, dokonceni, true) || !Spustit_Program(f, argumenty, true, pid))
     return konec(CZ("Aktualizace: chyba: Aplikace \"") + f + CZ("\" nebyla spuštěna...)"), 6);
   Logovani->Zapsat(CZ("Ukončena aktualizace: Download souborů proběhl úspěšně..."));
   Logovani->Ukoncit();

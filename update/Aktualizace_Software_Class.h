@@ -40,6 +40,12 @@ using TOznameni = std::function<void()>;
 std::string Datum_RRRR_MM_DD(TDatumCas Datum);
 std::string Datum_Cas_RRRR_MM_DD(TDatumCas Hodnota);
 
+// The update keeps its own records (the update log, the local aktualizace.ini with the
+// last source, ftp.ini) in the application directory; a trial run may point them at a
+// scratch folder instead (empty: the application directory again). Local files are
+// always compared in the application directory.
+void Nastavit_Adresar_Zaznamu(const std::string& Adresar);
+
 // The update log: application directory/log/<computer>_ftp.log, cp1250, CR LF.
 class T_Aktualizace_Software_Logovani {
  public:
@@ -72,7 +78,8 @@ class T_Aktualizace_Software : public T_FTP {
   ~T_Aktualizace_Software() override;
 
   // N > 0 files to update; 0 nothing newer; -1..-6 the server's update directory is
-  // unusable; -100 no source; -200 no source answered; -301..-303 listing failed.
+  // unusable; -7 the server list has no valid signature; -100 no source; -200 no
+  // source answered; -301..-303 listing failed.
   virtual int Test_Aktualizace(const T_FTP_Loginy& Loginy);
 
   // 0 nothing to do or finished; 100+c, 200+c, 300+c, 1..6 failures (see the log).

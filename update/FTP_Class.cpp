@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -26,11 +27,21 @@ namespace {
 // blocks the only thread, so libcurl enforces them):
 // - connecting (TCP and greeting) gives up after 5 s: Connect returns 2;
 // - a server that leaves a command unanswered for 20 s fails that call;
-// - a transfer slower than 1 byte/s for 30 s is aborted: the connection is closed and
-//   the download or upload returns 1.
+// - a transfer slower than 1 byte/s for 30 s is aborted;
+// - beyond these, every request has a total limit from the "Aktualizace" settings (one
+//   command, one whole listing with its size queries, one transfer), so a server that
+//   trickles its answers cannot hold the caller either. A request that runs out of time
+//   is aborted, its connection closed, and the call returns its failure code.
 constexpr long kPripojeni_s = 5;
 constexpr long kOdpoved_s = 20;
 constexpr long kPomalost_s = 30;
+
+using THodiny = std::chrono::steady_clock;
+
+// Settings in seconds as libcurl's milliseconds; capped so a 32-bit long holds them.
+long Milisekundy(int32_t Sekundy) {
+  return static_cast<long>(std::min<int32_t>(Sekundy, 2000000)) * 1000L;
+}
 
 void Inicializovat_Curl() {
   static std::once_flag jednou;
@@ -81,6 +92,12 @@ bool Velikost_Z_Odpovedi(const std::string& Odpovedi, int64_t& Velikost) {
   return true;
 }
 
+bool Ma_Ridici_Znaky(const std::string& Text) {
+  for (unsigned char c : Text)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
 // Names of a listing, one a line (CR LF or LF).
 std::vector<std::string> Radky(const std::string& Text) {
   std::vector<std::string> v;
@@ -108,6 +125,7 @@ struct T_FTP::TKlient {
   bool Absolutni = false;             // the directory starts at the server's root
   std::vector<std::string> Adresar;   // its levels (cp1250); none: the login directory
   std::string Odpovedi;               // server replies to the last request
+  TNastaveni_Aktualizace N;           // limits and TLS, read on every Connect
   T_FTP* Vlastnik = nullptr;
 
   explicit TKlient(T_FTP* V) : Vlastnik(V) {
@@ -148,9 +166,9 @@ struct T_FTP::TKlient {
   }
   std::string Url(const std::string& Nazev) const { return Url(Absolutni, Adresar, Nazev); }
 
-  // Fresh options for one request: whatever the last request set is forgotten, the
-  // connection stays.
-  void Pripravit(const std::string& Adresa) {
+  // Fresh options for one request that must end within Limit_ms: whatever the last
+  // request set is forgotten, the connection stays.
+  void Pripravit(const std::string& Adresa, long Limit_ms) {
     curl_easy_reset(h);
     Odpovedi.clear();
     curl_easy_setopt(h, CURLOPT_URL, Adresa.c_str());
@@ -164,6 +182,20 @@ struct T_FTP::TKlient {
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kOdpoved_s);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kPomalost_s);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Limit_ms > 0 ? Limit_ms : 1L);
+    if (N.FTP_TLS) {
+      // Explicit FTPS: AUTH TLS before the login, protected data connections, and the
+      // server's certificate checked against the CA file and the host name. A server
+      // without TLS is refused.
+      curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+      curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+      curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+      curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+      if (!N.FTP_CA_Soubor.empty()) {
+        const std::string ca = Cp1250_Na_Utf8(N.FTP_CA_Soubor);
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
+      }
+    }
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Pridat_Do_Textu);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &Odpovedi);
@@ -197,10 +229,13 @@ struct T_FTP::TKlient {
 
   // A request without a transfer: logs in when needed, enters the URL's directory and,
   // for a name, asks for its size.
-  CURLcode Bez_Prenosu(const std::string& Adresa) {
-    Pripravit(Adresa);
+  CURLcode Bez_Prenosu(const std::string& Adresa, long Limit_ms) {
+    Pripravit(Adresa, Limit_ms);
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     return Provest();
+  }
+  CURLcode Prikaz(const std::string& Adresa) {
+    return Bez_Prenosu(Adresa, Milisekundy(N.FTP_Limit_Prikazu));
   }
 
   void Sledovat_Prubeh() {
@@ -262,13 +297,14 @@ int T_FTP::Connect(const T_FTP_Login& Login) {
   if (FTP == nullptr || FTP->h == nullptr) {
     if (!Obnovit_Klienta()) return 1;
   }
+  FTP->N = Nacist_Nastaveni_Aktualizace();
   FTP->Host = Login.host;
   FTP->User = Cp1250_Na_Utf8(Login.user);
   FTP->Heslo = Cp1250_Na_Utf8(Login.password);
   FTP->Absolutni = false;
   FTP->Adresar.clear();
   // Connect and log in (the login directory needs no CWD).
-  if (!Platny_Host(Login.host) || FTP->Bez_Prenosu(FTP->Url("")) != CURLE_OK) {
+  if (!Platny_Host(Login.host) || FTP->Prikaz(FTP->Url("")) != CURLE_OK) {
     // A failed connection may leave the handle in any state: start afresh.
     return Obnovit_Klienta() ? 2 : 1;
   }
@@ -285,7 +321,7 @@ int T_FTP::Connect(const T_FTP_Login& Login) {
     p = e + 1;
   }
   if (abs || !cesta.empty()) {
-    if (FTP->Bez_Prenosu(FTP->Url(abs, cesta, "")) != CURLE_OK) {
+    if (FTP->Prikaz(FTP->Url(abs, cesta, "")) != CURLE_OK) {
       Disconnect();
       return 3;
     }
@@ -313,7 +349,7 @@ bool T_FTP::Zmenit_Adresar(const std::string& Adresar) {
     if (Adresar.find('/') != std::string::npos) return false;
     cesta.push_back(Adresar);
   }
-  if (FTP->Bez_Prenosu(FTP->Url(FTP->Absolutni, cesta, "")) != CURLE_OK) return false;
+  if (FTP->Prikaz(FTP->Url(FTP->Absolutni, cesta, "")) != CURLE_OK) return false;
   FTP->Adresar = cesta;
   return true;
 }
@@ -325,7 +361,7 @@ bool T_FTP::Vytvorit_Vzdaleny_Adresar(const std::string& Adresar) {
   std::vector<std::string> cesta = FTP->Adresar;
   cesta.push_back(Adresar);
   // Entering a missing directory makes it (MKD) first.
-  FTP->Pripravit(FTP->Url(FTP->Absolutni, cesta, ""));
+  FTP->Pripravit(FTP->Url(FTP->Absolutni, cesta, ""), Milisekundy(FTP->N.FTP_Limit_Prikazu));
   curl_easy_setopt(FTP->h, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(FTP->h, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
   return FTP->Provest() == CURLE_OK;
@@ -337,24 +373,44 @@ int T_FTP::Seznam_Adresaru(T_FTP_Soubory& Cil) { return Seznam(Cil, true); }
 int T_FTP::Seznam(T_FTP_Soubory& Cil, bool Adresare) {
   Cil.clear();
   if (!Pripojeno_) return 2;
+  // The listing with all its size queries ends within one limit; its text and its
+  // names are capped, so an endless or huge listing fails instead of filling memory.
+  const THodiny::time_point konec =
+      THodiny::now() + std::chrono::milliseconds(Milisekundy(FTP->N.FTP_Limit_Vypisu));
+  auto zbyva_ms = [&konec] {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(konec - THodiny::now()).count());
+  };
   std::vector<std::string> jmena;
   try {
-    std::string text;
-    FTP->Pripravit(FTP->Url(""));
+    struct Vypis {
+      std::string text;
+      size_t nejvic;
+    } vypis{std::string(), static_cast<size_t>(FTP->N.FTP_Max_Vypis)};
+    auto pridat = +[](char* Data, size_t V, size_t N, void* C) -> size_t {
+      auto* v = static_cast<Vypis*>(C);
+      if (v->text.size() + V * N > v->nejvic) return 0;  // too long: the transfer is aborted
+      v->text.append(Data, V * N);
+      return V * N;
+    };
+    FTP->Pripravit(FTP->Url(""), zbyva_ms());
     curl_easy_setopt(FTP->h, CURLOPT_DIRLISTONLY, 1L);  // NLST
-    curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, Pridat_Do_Textu);
-    curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, pridat);
+    curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &vypis);
     if (FTP->Provest() != CURLE_OK) return 2;
-    jmena = Radky(text);
+    jmena = Radky(vypis.text);
+    if (jmena.size() > static_cast<size_t>(FTP->N.FTP_Max_Polozek)) return 2;
     for (const std::string& jmeno : jmena) {
-      if (jmeno == "." || jmeno == "..") continue;
+      if (jmeno == "." || jmeno == ".." || Ma_Ridici_Znaky(jmeno)) continue;  // no such name can be asked for
+      const long zbyva = zbyva_ms();
+      if (zbyva <= 0) return 2;
       int64_t velikost = -1;
       // SIZE of every name; a name without a size is taken for a directory.
-      const CURLcode r = FTP->Bez_Prenosu(FTP->Url(jmeno));
+      const CURLcode r = FTP->Bez_Prenosu(FTP->Url(jmeno), std::min(zbyva, Milisekundy(FTP->N.FTP_Limit_Prikazu)));
       const bool ma_velikost = r == CURLE_OK && Velikost_Z_Odpovedi(FTP->Odpovedi, velikost);
       if (r != CURLE_OK && r != CURLE_REMOTE_FILE_NOT_FOUND && r != CURLE_FTP_COULDNT_RETR_FILE &&
           r != CURLE_REMOTE_ACCESS_DENIED)
-        return 2;  // the connection itself failed
+        return 2;  // the connection itself failed, or the time ran out
       if (!Adresare && ma_velikost) Cil.push_back({jmeno, velikost});
       if (Adresare && !ma_velikost) Cil.push_back({jmeno, 0});
     }
@@ -365,31 +421,41 @@ int T_FTP::Seznam(T_FTP_Soubory& Cil, bool Adresare) {
   return 0;
 }
 
-int T_FTP::Download(const std::string& Vzdaleny, const std::string& Lokalni, int64_t Velikost) {
-  // An existing file is replaced.
+int T_FTP::Download(const std::string& Vzdaleny, const std::string& Lokalni, int64_t Velikost,
+                    int64_t Nejvic) {
+  // An existing file is replaced: it goes first, and the new one is made exclusively, so
+  // a link planted under the name cannot redirect the write.
   if (Soubor_Existuje(Lokalni)) platforma::Smazat_Soubor(Lokalni);
   Zobrazit_Prubeh(CZ("Stahuji soubor ") + Vzdaleny + "...",
                   static_cast<int32_t>(static_cast<uint32_t>(Velikost)));
   int vysledek = 1;
   if (Pripojeno_ && !Vzdaleny.empty()) {
-    const int fd = platforma::Vytvorit_Pro_Zapis(Lokalni);
+    const int fd = platforma::Vytvorit_Novy_Soubor(Lokalni);
     if (fd >= 0) {
+      // A file is never longer than its limit: the transfer stops the moment it would pass.
       struct Cil {
         int fd;
+        int64_t zapsano;
+        int64_t nejvic;
         bool ok;
-      } cil{fd, true};
+      } cil{fd, 0, Nejvic >= 0 ? Nejvic : FTP->N.FTP_Max_Soubor, true};
       auto zapis = +[](char* Data, size_t V, size_t N, void* C) -> size_t {
         auto* c = static_cast<Cil*>(C);
-        c->ok = c->ok && Zapsat_Cely_Obsah(c->fd, Data, V * N);
+        const int64_t n = static_cast<int64_t>(V * N);
+        c->ok = c->ok && c->zapsano + n <= c->nejvic && Zapsat_Cely_Obsah(c->fd, Data, V * N);
+        c->zapsano += n;
         return c->ok ? V * N : 0;
       };
-      FTP->Pripravit(FTP->Url(Vzdaleny));
+      FTP->Pripravit(FTP->Url(Vzdaleny), Milisekundy(FTP->N.FTP_Limit_Prenosu));
+      curl_easy_setopt(FTP->h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cil.nejvic));
       curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, zapis);
       curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &cil);
       FTP->Sledovat_Prubeh();
       const CURLcode r = FTP->Provest();
       const bool zavreno = platforma::Zavrit_Soubor(fd);
       if (r == CURLE_OK && cil.ok && zavreno) vysledek = 0;
+      // Nothing of a failed transfer stays behind.
+      if (vysledek != 0) platforma::Smazat_Soubor(Lokalni);
     }
   }
   Skryt_Prubeh();
@@ -413,7 +479,7 @@ int T_FTP::Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64
       z->pozice += n;
       return n;
     };
-    FTP->Pripravit(FTP->Url(Vzdaleny));
+    FTP->Pripravit(FTP->Url(Vzdaleny), Milisekundy(FTP->N.FTP_Limit_Prenosu));
     curl_easy_setopt(FTP->h, CURLOPT_UPLOAD, 1L);  // STOR replaces a file of that name
     curl_easy_setopt(FTP->h, CURLOPT_READFUNCTION, cteni);
     curl_easy_setopt(FTP->h, CURLOPT_READDATA, &zdroj);

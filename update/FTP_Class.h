@@ -55,13 +55,17 @@ class T_FTP {
   void Disconnect();
   bool Pripojeno() const { return Pripojeno_; }
 
-  // 0 done; 1 no room for the list; 2 the listing failed. Files with their sizes,
-  // or subdirectories with size 0, of the current remote directory.
+  // 0 done; 1 no room for the list; 2 the listing failed (also: out of time, or more
+  // bytes or names than the settings allow). Files with their sizes, or subdirectories
+  // with size 0, of the current remote directory.
   int Seznam_Souboru(T_FTP_Soubory& Cil);
   int Seznam_Adresaru(T_FTP_Soubory& Cil);
 
-  // 0 done, 1 failed. Velikost only scales the gauge (0 hides it).
-  int Download(const std::string& Vzdaleny, const std::string& Lokalni, int64_t Velikost);
+  // 0 done, 1 failed (nothing is left of a failed download). Velikost scales the gauge
+  // (0 hides it); Nejvic caps the file: the size the server announced for it, or -1 for
+  // the "FTP max. soubor" setting. The local file is made new, never through a link.
+  int Download(const std::string& Vzdaleny, const std::string& Lokalni, int64_t Velikost,
+               int64_t Nejvic = -1);
   int Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64_t Velikost);
 
   // Directory change on the open connection ("..": one level up). True when the server

@@ -45,10 +45,32 @@ std::vector<std::string> Radky(const std::string& Text) {
   return v;
 }
 
+// The trusted comment's fields are separated by tabs; one of them must be "file:" and
+// the name itself (minisign writes the name's bytes as the system gave them: UTF-8).
+bool Komentar_Jmenuje(const std::string& Komentar, const std::string& Nazev) {
+  if (Nazev.empty()) return false;
+  const std::string hledany = "file:" + Cp1250_Na_Utf8(Nazev);
+  for (size_t p = 0; p <= Komentar.size();) {
+    size_t e = Komentar.find('\t', p);
+    if (e == std::string::npos) e = Komentar.size();
+    if (Komentar.compare(p, e - p, hledany) == 0) return true;
+    p = e + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podpisu,
-                       const std::string& Verejny_Klic) {
+                       const std::string& Nazev, const std::string& Verejny_Klic) {
+  std::string podpis, obsah;
+  if (platforma::Precist_Soubor(Soubor_Podpisu, podpis) != 0) return TOvereni::Chybi_Podpis;
+  if (platforma::Precist_Soubor(Soubor, obsah) != 0) return TOvereni::Chybi_Soubor;
+  return Overit_Podpis_Obsahu(obsah, podpis, Nazev, Verejny_Klic);
+}
+
+TOvereni Overit_Podpis_Obsahu(const std::string& obsah, const std::string& podpis_text,
+                              const std::string& Nazev, const std::string& Verejny_Klic) {
   if (sodium_init() < 0) return TOvereni::Spatny_Klic;
   std::vector<unsigned char> klic;
   if (!Z_Base64(Orezat(Verejny_Klic), klic) || klic.size() != 2 + kId + kKlic || klic[0] != 'E' ||
@@ -56,8 +78,6 @@ TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podp
     return TOvereni::Spatny_Klic;
   const unsigned char* verejny = klic.data() + 2 + kId;
 
-  std::string podpis_text;
-  if (platforma::Precist_Soubor(Soubor_Podpisu, podpis_text) != 0) return TOvereni::Chybi_Podpis;
   if (podpis_text.size() > 65536) return TOvereni::Vadny_Podpis;
   const std::vector<std::string> r = Radky(podpis_text);
   static const std::string kDuveryhodny = "trusted comment: ";
@@ -72,8 +92,6 @@ TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podp
   if (!predhash && !(podpis[0] == 'E' && podpis[1] == 'd')) return TOvereni::Vadny_Podpis;
   if (sodium_memcmp(podpis.data() + 2, klic.data() + 2, kId) != 0) return TOvereni::Cizi_Klic;
 
-  std::string obsah;
-  if (platforma::Precist_Soubor(Soubor, obsah) != 0) return TOvereni::Chybi_Soubor;
   const auto* data = reinterpret_cast<const unsigned char*>(obsah.data());
   unsigned char hash[crypto_generichash_BYTES_MAX];  // 64: BLAKE2b-512
   const unsigned char* zprava = data;
@@ -94,6 +112,7 @@ TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podp
   if (crypto_sign_verify_detached(globalni.data(), globalni_zprava.data(), globalni_zprava.size(),
                                   verejny) != 0)
     return TOvereni::Neplatny_Komentar;
+  if (!Komentar_Jmenuje(komentar, Nazev)) return TOvereni::Cizi_Nazev;
   return TOvereni::Platny;
 }
 
@@ -107,6 +126,7 @@ std::string Popis_Overeni(TOvereni Vysledek) {
     case TOvereni::Neplatny_Podpis: return CZ("soubor neodpovídá podpisu");
     case TOvereni::Neplatny_Komentar: return CZ("neplatný důvěryhodný komentář");
     case TOvereni::Chybi_Soubor: return CZ("soubor nelze přečíst");
+    case TOvereni::Cizi_Nazev: return CZ("podpis patří souboru jiného jména");
   }
   return std::string();
 }

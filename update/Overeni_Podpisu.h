@@ -4,6 +4,11 @@
 // beside NAME. Both the legacy scheme ("Ed", the signature over the file) and the
 // default prehashed scheme ("ED", over the file's BLAKE2b-512 hash) are accepted; the
 // trusted comment must carry a valid global signature too.
+//
+// A signature vouches for one file name only: its trusted comment must hold
+// "file:NAME" (what `minisign -S` writes by default) for exactly the name under which
+// the file is installed or started, so a file the publisher signed under another name
+// cannot be passed off as this one.
 
 #include <string>
 
@@ -16,12 +21,18 @@ enum class TOvereni {
   Neplatny_Podpis,     // the file does not match its signature
   Neplatny_Komentar,   // the trusted comment does not match its signature
   Chybi_Soubor,        // the file itself cannot be read
+  Cizi_Nazev,          // the signature was made for a file of another name
 };
 
-// Checks Soubor against Soubor_Podpisu (paths, cp1250) with the public key given as
-// the base64 line of a minisign public key file.
+// Checks the bytes Obsah against the text of a signature file, for the file name Nazev
+// (cp1250, no directory), with the public key given as the base64 line of a minisign
+// public key file. Whoever acts on the result uses these very bytes.
+TOvereni Overit_Podpis_Obsahu(const std::string& Obsah, const std::string& Podpis,
+                              const std::string& Nazev, const std::string& Verejny_Klic);
+
+// The same for a file and its signature file (paths, cp1250).
 TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podpisu,
-                       const std::string& Verejny_Klic);
+                       const std::string& Nazev, const std::string& Verejny_Klic);
 
 // Short Czech reason for the update log.
 std::string Popis_Overeni(TOvereni Vysledek);

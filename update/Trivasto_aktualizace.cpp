@@ -5,7 +5,9 @@
 //   Trivasto_aktualizace.exe test APLIKACE
 //       the update check against the built-in sources of APLIKACE; prints the check's
 //       result, then one line per file to update: name, server date, local date,
-//       server size, separated by tabs. Exit code 0 whatever the result.
+//       server size, separated by tabs; the check's update log goes to standard error.
+//       The check keeps its records in a scratch copy of the settings, so the
+//       application directory stays as it was. Exit code 0 whatever the result.
 //   Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]
 //       the installer of the start-up sequence with those required files.
 
@@ -15,7 +17,11 @@
 
 #include <QApplication>
 
+#include "platform/Platforma.h"
+#include "platform/Soubory_Aktualizace.h"
 #include "update/Instalace_Software_Class.h"
+#include "util/Kopie_souboru.h"
+#include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace {
@@ -46,10 +52,33 @@ int main(int argc, char** argv) {
   const std::string jmeno = Utf8_Na_Cp1250(argv[2]);
 
   if (prikaz == "test" && argc == 3) {
-    T_Aktualizace_Software_Tesk_Ombrel aktualizace(false);
-    const int vysledek = aktualizace.Test_Aktualizace(T_Aktualizace_Software_Tesk_Ombrel::Loginy(jmeno));
+    // The check writes its log, the local server list with the last source, and may
+    // delete ftp.ini: all of that happens to copies in a scratch folder.
+    const std::string zaznamy = platforma::Vytvorit_Soukromy_Adresar(Adresar_Temp());
+    if (zaznamy.empty()) {
+      std::fputs("Trivasto_aktualizace.exe: docasnou slozku nelze vytvorit\n", stderr);
+      return 1;
+    }
+    for (const char* n : {"ftp.ini", "aktualizace.ini"}) {
+      const std::string z = Adresar_Programu() + "/" + n;
+      if (Soubor_Existuje(z)) platforma::Kopirovat_Soubor(z, zaznamy + "/" + n);
+    }
+    Nastavit_Adresar_Zaznamu(zaznamy);
+    int vysledek = 0;
+    T_Aktualizace_Software_Soubory soubory;
+    std::string log;
+    {
+      T_Aktualizace_Software_Tesk_Ombrel aktualizace(false);
+      vysledek = aktualizace.Test_Aktualizace(T_Aktualizace_Software_Tesk_Ombrel::Loginy(jmeno));
+      soubory = aktualizace.Soubory;
+      platforma::Precist_Soubor(aktualizace.Logovani->Nazev_Souboru_Logu(), log);
+    }
+    Nastavit_Adresar_Zaznamu("");
+    T_Aktualizace_Software::Smazat_Adresar(zaznamy);
+    const std::string log_utf8 = Cp1250_Na_Utf8(log);
+    std::fwrite(log_utf8.data(), 1, log_utf8.size(), stderr);
     Vypsat(std::to_string(vysledek));
-    for (const T_Aktualizace_Software_Soubor& s : aktualizace.Soubory)
+    for (const T_Aktualizace_Software_Soubor& s : soubory)
       Vypsat(s.Nazev + "\t" + s.Datum_Server + "\t" + s.Datum_Lokalni + "\t" +
              std::to_string(s.Velikost_Server));
     std::fflush(stdout);

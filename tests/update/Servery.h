@@ -87,15 +87,25 @@ class Klic {
     std::getline(f, verejny_);
   }
   const std::string& Verejny() const { return verejny_; }
-  // Writes Soubor.minisig beside the file.
+  // Writes Soubor.minisig beside the file, with minisign's own trusted comment (which
+  // names the file) unless Komentar gives another.
   void Podepsat(const std::filesystem::path& Soubor, bool Stary_Format = false,
-                const std::string& Komentar = "release") const {
+                const std::string& Komentar = "") const {
     const std::string k = (dir_ / "k.key").string();
     EXPECT_EQ(std::system(("minisign -S " + std::string(Stary_Format ? "-l " : "") + "-s " +
-                           Uvozovky(k) + " -t " + Uvozovky(Komentar) + " -m " +
-                           Uvozovky(Soubor.string()) + " >/dev/null 2>&1")
+                           Uvozovky(k) + (Komentar.empty() ? "" : " -t " + Uvozovky(Komentar)) +
+                           " -m " + Uvozovky(Soubor.string()) + " >/dev/null 2>&1")
                               .c_str()),
               0);
+  }
+  // Signs the file's content as the publisher signed it under another name: the
+  // signature lies beside Soubor but names Jmeno.
+  void Podepsat_Jako(const std::filesystem::path& Soubor, const std::string& Jmeno) const {
+    Docasny_Adresar jinde;
+    std::filesystem::copy_file(Soubor, jinde / Jmeno);
+    Podepsat(jinde / Jmeno);
+    std::filesystem::copy_file(jinde / (Jmeno + ".minisig"), Soubor.string() + ".minisig",
+                               std::filesystem::copy_options::overwrite_existing);
   }
 
  private:

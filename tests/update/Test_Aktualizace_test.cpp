@@ -13,12 +13,19 @@ namespace {
 
 class KontrolaTest : public Sdileny_FTP_Test<KontrolaTest> {
  protected:
-  // A fresh update directory on the server with the server list and the finishing
-  // program (either left out when empty / null).
+  void SetUp() override {
+    Sdileny_FTP_Test::SetUp();
+    Nastaveni("Veřejný klíč", klic_->Verejny());
+  }
+  // A fresh update directory on the server with the signed server list and the
+  // finishing program (either left out when null).
   fs::path Aktualizace(const char* Seznam, const char* Dat = "#!/bin/sh\n") {
     const fs::path d = koren_->Cesta() / ("u" + std::to_string(++pocitadlo_));
     fs::create_directories(d);
-    if (Seznam != nullptr) Zapsat(d / "aktualizace.ini", Seznam);
+    if (Seznam != nullptr) {
+      Zapsat(d / "aktualizace.ini", Seznam);
+      klic_->Podepsat(d / "aktualizace.ini");
+    }
     if (Dat != nullptr) Zapsat(d / "aktualizace.dat", Dat);
     return d;
   }
@@ -71,6 +78,62 @@ TEST_F(KontrolaTest, UnusableServerGivesItsResultAndLogLine) {
     // The block was ended and uploaded into the server's log folder.
     EXPECT_TRUE(fs::exists(d / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log")));
   }
+}
+
+// Not a line of the server list is used unless the list passed its signature: the
+// dates in it are what keeps an old signed file from coming back as new.
+TEST_F(KontrolaTest, ServerListWithoutValidSignatureIsRefused) {
+  struct {
+    const char* jmeno;
+    void (*pokazit)(const fs::path& Server);
+    const char* duvod;
+  } pripady[] = {
+      {"changed after signing",
+       [](const fs::path& d) { Zapsat(d / "aktualizace.ini", "data.ini=2099-12-31\r\n"); },
+       "soubor neodpovídá podpisu"},
+      {"no signature", [](const fs::path& d) { fs::remove(d / "aktualizace.ini.minisig"); }, "chybí podpis"},
+      {"signed under another name",
+       [](const fs::path& d) { klic_->Podepsat_Jako(d / "aktualizace.ini", "data.ini"); },
+       "podpis patří souboru jiného jména"},
+      {"another key", [](const fs::path& d) { Klic().Podepsat(d / "aktualizace.ini"); }, "podepsáno jiným klíčem"},
+  };
+  for (const auto& p : pripady) {
+    SCOPED_TRACE(p.jmeno);
+    const fs::path d = Aktualizace("data.ini=2000-01-01\r\n");
+    Zapsat(d / "data.ini", "novy");
+    p.pokazit(d);
+    Zapsat(A() / "aktualizace.ini", "[x]\r\n");
+    T_Aktualizace_Software a(false);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), -7);
+    EXPECT_TRUE(a.Soubory.empty());
+    EXPECT_FALSE(a.Pripojeno());
+    EXPECT_EQ(Posledni_Zprava(),
+              Utf8_Na_Cp1250(std::string("Test aktualizace: chyba: aktualizace.ini nemá platný podpis (") +
+                             p.duvod + ")"));
+    EXPECT_EQ(Precist(A() / "aktualizace.ini"), "[x]\r\n");  // the local copy is left alone
+  }
+}
+
+// A server that trickles its listing or sends an endless server list ends the check
+// by the limits, with nothing left behind.
+TEST_F(KontrolaTest, TricklingOrEndlessServerEndsByTheLimits) {
+  const fs::path d = Aktualizace("data.ini=2099-01-01\r\n");
+  auto kapky = FTP_Server(koren_->Cesta(), {"--kapkovy-vypis"});
+  auto nekonecny = FTP_Server(koren_->Cesta(), {"--nekonecny", "aktualizace.ini"});
+  Nastaveni("FTP limit výpisu", "3");
+  const char* tmp_pred = std::getenv("TMPDIR");
+  const std::string puvodni = tmp_pred != nullptr ? tmp_pred : "";
+  const fs::path docasne = tmp_ / "tmp";
+  fs::create_directory(docasne);
+  setenv("TMPDIR", docasne.c_str(), 1);
+  T_Aktualizace_Software a(false);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, kapky->Host())}), -302);
+  EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Seznam_Souboru");
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, nekonecny->Host())}), -3);
+  EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Download(aktualizace.ini,aktualizace.ini)");
+  EXPECT_TRUE(fs::is_empty(docasne));
+  EXPECT_FALSE(fs::exists(A() / "aktualizace.ini"));
+  if (tmp_pred != nullptr) setenv("TMPDIR", puvodni.c_str(), 1); else unsetenv("TMPDIR");
 }
 
 TEST_F(KontrolaTest, NoSourceResults) {
@@ -158,6 +221,7 @@ TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
       "mezera.txt= 2030-05-01",   "delsi.txt=2024-05-01x",  "chybi.txt=2030-01-01",
       "Velka.TXT=2030-01-01",     "novy.ini=2024-01-01",    "../utek.txt=2030-01-01",
       "=2030-01-01",              "a\\b.txt=2030-01-01",    "bez rovnitka",
+      "ridici\x01.txt=2030-01-01", "del\x7f.txt=2030-01-01",
       "",
   };
   for (const char* konec : {"\r\n", "\n"}) {
@@ -166,7 +230,7 @@ TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
     for (const std::string& r : radky) seznam += r + konec;
     const fs::path d = Aktualizace(seznam.c_str(), "#!/bin/sh\n");
     for (const char* n : {"prog.exe", "stejny.txt", "novejsi.txt", "mezera.txt", "delsi.txt",
-                          "velka.txt", "novy.ini", "utek.txt"})
+                          "velka.txt", "novy.ini", "utek.txt", "ridici\x01.txt", "del\x7f.txt"})
       Zapsat(d / n, std::string(std::strlen(n), 'S'));
     Zapsat(A() / "prog.exe", "stary program");
     Nastavit_Cas(A() / "prog.exe", "2024-04-30 23:59");
@@ -200,7 +264,7 @@ TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
     const std::string log = Log();
     EXPECT_NE(log.find(Utf8_Na_Cp1250("nalezena nová aktualizace... Počet souborů: 3\r\n")), std::string::npos);
     EXPECT_NE(log.find("     Soubor 3: novy.ini\r\n"), std::string::npos);
-    for (const char* n : {"\"../utek.txt\"", "\"\"", "\"a\\b.txt\""})
+    for (const char* n : {"\"../utek.txt\"", "\"\"", "\"a\\b.txt\"", "\"ridici?.txt\"", "\"del?.txt\""})
       EXPECT_NE(log.find(Utf8_Na_Cp1250("přeskočen nepřípustný název souboru ") + n), std::string::npos) << n;
     EXPECT_EQ(log.find(kHeslo), std::string::npos);  // no password in the log
     EXPECT_EQ(Precist(d / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log")), log);
