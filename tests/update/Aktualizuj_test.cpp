@@ -42,8 +42,11 @@ class InstalaceTest : public Sdileny_FTP_Test<InstalaceTest> {
     (K != nullptr ? K : klic_)->Podepsat(d_ / Nazev);
     seznam_ += Nazev + "=2099-01-01\r\n";
     Zapsat(d_ / "aktualizace.ini", seznam_);
+    klic_->Podepsat(d_ / "aktualizace.ini");
   }
-  T_FTP_Login Login() const { return {server_->Host(), kUzivatel, kHeslo, "/" + d_.filename().string() + "/"}; }
+  T_FTP_Login Login(const Server* S = nullptr) const {
+    return {(S != nullptr ? S : server_)->Host(), kUzivatel, kHeslo, "/" + d_.filename().string() + "/"};
+  }
 
   // Every file of the application directory but the update's own records.
   std::map<std::string, std::string> Obsah_A() const {
@@ -137,6 +140,16 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
        "Aktualizace: chyba: soubor data.ini nemá platný podpis (soubor neodpovídá podpisu)"},
       {"other key", [](const fs::path& d) { cizi_->Podepsat(d / "data.ini"); },
        "Aktualizace: chyba: soubor data.ini nemá platný podpis (podepsáno jiným klíčem)"},
+      // A file the publisher signed as jiny.ini does not pass as data.ini.
+      {"signed under another name", [](const fs::path& d) { klic_->Podepsat_Jako(d / "data.ini", "jiny.ini"); },
+       "Aktualizace: chyba: soubor data.ini nemá platný podpis (podpis patří souboru jiného jména)"},
+      // A signed publisher tool served as the finishing program is neither placed nor run.
+      {"signed tool as finishing program",
+       [](const fs::path& d) {
+         Zapsat(d / "aktualizace.dat", "#!/bin/sh\ntouch \"$(dirname \"$0\")/spusteno.txt\"\n");
+         klic_->Podepsat_Jako(d / "aktualizace.dat", "nastroj.sh");
+       },
+       "Aktualizace: chyba: soubor aktualizace.dat nemá platný podpis (podpis patří souboru jiného jména)"},
   };
   for (const auto& p : pripady) {
     SCOPED_TRACE(p.jmeno);
@@ -158,6 +171,50 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
     const std::string log = Log();
     EXPECT_NE(log.find(zprava + "\r\n\r\n", log.size() - zprava.size() - 4), std::string::npos) << log;
   }
+}
+
+// A replaced file keeps its access bits (a private file stays private, a script stays
+// runnable); a new file gets the usual ones and only the finishing program may run.
+TEST_F(InstalaceTest, ReplacedFilesKeepTheirModes) {
+  Na_Server("tajne.ini", "nove tajne");
+  Na_Server("skript.sh", "#!/bin/sh\n");
+  Na_Server("novy.txt", "novy");
+  Na_Server("aktualizace.dat", kDokonceni);
+  const struct {
+    const char* nazev;
+    fs::perms prava;
+  } mistni[] = {{"tajne.ini", fs::perms::owner_read | fs::perms::owner_write},
+                {"skript.sh", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec}};
+  for (const auto& m : mistni) {
+    Zapsat(A() / m.nazev, "stare");
+    fs::permissions(A() / m.nazev, m.prava);
+    Nastavit_Cas(A() / m.nazev, "2024-01-01 10:00");
+  }
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}), 4);
+  EXPECT_EQ(a.Aktualizuj(false), 0);
+  for (const auto& m : mistni) EXPECT_EQ(fs::status(A() / m.nazev).permissions(), m.prava) << m.nazev;
+  EXPECT_EQ(Precist(A() / "tajne.ini"), "nove tajne");
+  EXPECT_EQ(fs::status(A() / "novy.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(Spustitelny(A() / "aktualizace.dat"));
+  EXPECT_FALSE(Cekat_Na_Spusteni().empty());
+}
+
+// A server that streams a file without end is stopped at the size its listing
+// announced; nothing reaches the application directory and no folder stays behind.
+TEST_F(InstalaceTest, EndlessDownloadStopsAtAnnouncedSize) {
+  auto nekonecny = FTP_Server(koren_->Cesta(), {"--nekonecny", "data.ini"});
+  Na_Server("data.ini", "0123456789");  // the size the listing announces
+  Na_Server("aktualizace.dat", kDokonceni);
+  const auto pred = Obsah_A();
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login(nekonecny.get())}), 2);
+  EXPECT_EQ(a.Aktualizuj(false), 3);
+  EXPECT_EQ(Obsah_A(), pred);
+  EXPECT_NE(Log().find("Aktualizace: chyba: FTP.Download(data.ini -> " + Adresar_Programu() + "/_New_" + Dnes() +
+                       "/data.ini, 10)"),
+            std::string::npos);
 }
 
 TEST_F(InstalaceTest, PresentFinishingProgramMustPassToo) {
