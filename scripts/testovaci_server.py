@@ -58,9 +58,21 @@ def ftp(a):
 
     zaklad = FTPHandler
     if a.tls_cert:
-        from pyftpdlib.handlers import TLS_FTPHandler
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 
         zaklad = TLS_FTPHandler
+
+        class TLS_Data(TLS_DTPHandler):
+            """A client may start the data connection's handshake before it sends the
+            transfer command (libcurl does); pyftpdlib would take those bytes for a
+            hang-up, so the handshake is let through and the command awaited."""
+
+            def readable(self):
+                if self._ssl_accepting:
+                    return True
+                if not self.receive and not self._initialized:
+                    return False
+                return super().readable()
 
     class Bez_Konce:
         """A producer that never runs dry."""
@@ -82,6 +94,7 @@ def ftp(a):
             keyfile = a.tls_key
             tls_control_required = True
             tls_data_required = True
+            dtp_handler = TLS_Data
         if a.kapkovy_vypis:
             dtp_handler = Kapkove
 

@@ -69,6 +69,64 @@ TEST_F(FTPTest, SilentServerTimesOut) {
   EXPECT_FALSE(ftp.Pripojeno());
 }
 
+// A self-signed certificate for 127.0.0.1 made with the openssl tool.
+struct Certifikat {
+  explicit Certifikat(const fs::path& Adresar) : cert(Adresar / "cert.pem"), klic(Adresar / "key.pem") {
+    EXPECT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+                           " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                           Uvozovky(klic.string()) + " -out " + Uvozovky(cert.string()) + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+  }
+  fs::path cert, klic;
+};
+
+// With "FTP TLS" the wrapper speaks only explicit FTPS and trusts only a server whose
+// certificate the CA file vouches for.
+TEST_F(FTPTest, TlsRequiresTheCertificateOfTheCaFile) {
+  fs::create_directory(tmp_ / "dobry");
+  fs::create_directory(tmp_ / "cizi");
+  const Certifikat dobry(tmp_ / "dobry"), cizi(tmp_ / "cizi");
+  auto tls = FTP_Server(koren_->Cesta(), {"--tls-cert", dobry.cert.string(), "--tls-key", dobry.klic.string()});
+  const T_FTP_Login l{tls->Host(), kUzivatel, kHeslo, "/upd/"};
+  T_FTP ftp(false);
+  EXPECT_EQ(ftp.Connect(l), 2);  // plain FTP: the server insists on TLS
+
+  Nastaveni("FTP TLS", "1");
+  Nastaveni("FTP CA soubor", dobry.cert.string());
+  ASSERT_EQ(ftp.Connect(l), 0);
+  T_FTP_Soubory s;
+  ASSERT_EQ(ftp.Seznam_Souboru(s), 0);
+  EXPECT_TRUE(T_FTP::Je_V_Seznamu("a.txt", s));
+  EXPECT_EQ(ftp.Download("a.txt", (A() / "a.txt").string(), 10), 0);
+  EXPECT_EQ(Precist(A() / "a.txt"), "0123456789");
+
+  Nastaveni("FTP CA soubor", cizi.cert.string());
+  EXPECT_EQ(ftp.Connect(l), 2);  // a certificate the CA file does not vouch for
+  Nastaveni("FTP CA soubor", dobry.cert.string());
+  EXPECT_EQ(ftp.Connect(Login()), 2);  // a server without TLS
+}
+
+// A download never outgrows its cap, and a failed one leaves nothing behind.
+TEST_F(FTPTest, DownloadStopsAtItsCap) {
+  T_FTP ftp(false);
+  ASSERT_EQ(ftp.Connect(Login()), 0);
+  EXPECT_EQ(ftp.Download("a.txt", (A() / "a.txt").string(), 10, 9), 1);
+  EXPECT_FALSE(fs::exists(A() / "a.txt"));
+  EXPECT_EQ(ftp.Download("a.txt", (A() / "a.txt").string(), 10, 10), 0);
+  // Without an announced size the setting caps it.
+  Nastaveni("FTP max. soubor", "5");
+  ASSERT_EQ(ftp.Connect(Login()), 0);
+  EXPECT_EQ(ftp.Download("a.txt", (A() / "b.txt").string(), 0), 1);
+  EXPECT_FALSE(fs::exists(A() / "b.txt"));
+  // A link planted under the local name is replaced, never written through.
+  Zapsat(tmp_ / "cenne.txt", "zustane");
+  fs::create_symlink(tmp_ / "cenne.txt", A() / "odkaz.txt");
+  EXPECT_EQ(ftp.Download("b.txt", (A() / "odkaz.txt").string(), 0), 0);
+  EXPECT_EQ(Precist(tmp_ / "cenne.txt"), "zustane");
+  EXPECT_FALSE(fs::is_symlink(A() / "odkaz.txt"));
+}
+
 TEST_F(FTPTest, ListingSplitsFilesWithSizesFromDirectories) {
   T_FTP ftp(false);
   ASSERT_EQ(ftp.Connect(Login()), 0);
