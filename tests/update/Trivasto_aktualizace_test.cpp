@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Servery.h"
 #include "update/Aktualizace_Software_Class.h"
 
@@ -21,7 +23,8 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
       Zapsat(d / "data.ini", "nova data");
       Zapsat(d / "stary.txt", "x");
       Zapsat(d / "aktualizace.dat", kDokonceni);
-      for (const char* n : {"data.ini", "stary.txt", "aktualizace.dat"}) klic_->Podepsat(d / n);
+      for (const char* n : {"aktualizace.ini", "data.ini", "stary.txt", "aktualizace.dat"})
+        klic_->Podepsat(d / n);
     });
   }
   void SetUp() override {
@@ -33,27 +36,44 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
     Nastaveni("Zdroj 1 uživatel", kUzivatel);
     Nastaveni("Zdroj 1 heslo", Zakodovat(kHeslo));
   }
-  // Runs the tool with the arguments; its exit code, its standard output in Vystup.
-  int Spustit_Nastroj(const std::string& Argumenty, std::string& Vystup) {
-    const fs::path out = tmp_ / "out.txt", kod = tmp_ / "kod.txt";
+  // Runs the tool with the arguments; its exit code, its standard output in Vystup and
+  // its standard error in Chyby.
+  int Spustit_Nastroj(const std::string& Argumenty, std::string& Vystup, std::string* Chyby = nullptr) {
+    const fs::path out = tmp_ / "out.txt", err = tmp_ / "err.txt", kod = tmp_ / "kod.txt";
     std::system(("cd " + Uvozovky(tmp_.Text()) + " && " +
                  Uvozovky((A() / "Trivasto_aktualizace.exe").string()) + " " + Argumenty + " >" +
-                 Uvozovky(out.string()) + " 2>/dev/null; echo $? >" + Uvozovky(kod.string()))
+                 Uvozovky(out.string()) + " 2>" + Uvozovky(err.string()) + "; echo $? >" +
+                 Uvozovky(kod.string()))
                     .c_str());
     Vystup = Precist(out);
+    if (Chyby != nullptr) *Chyby = Precist(err);
     return std::stoi(Precist(kod));
+  }
+  // Every entry of the application directory with its content and last change.
+  std::map<std::string, std::string> Stav_A() const {
+    std::map<std::string, std::string> m;
+    for (auto it = fs::recursive_directory_iterator(A()); it != fs::recursive_directory_iterator(); ++it)
+      m[fs::relative(it->path(), A()).string()] =
+          (it->is_regular_file() ? Precist(it->path()) : std::string("<dir>")) + "@" +
+          std::to_string(fs::last_write_time(it->path()).time_since_epoch().count());
+    return m;
   }
 };
 
-TEST_F(NastrojTest, TestPrintsResultAndUpdateList) {
+// A trial check prints what an update would bring and leaves the application
+// directory exactly as it was: no log, no server list, the override file kept.
+TEST_F(NastrojTest, TestPrintsResultAndUpdateListAndChangesNothing) {
   Zapsat(A() / "stary.txt", "");
-  std::string out;
-  EXPECT_EQ(Spustit_Nastroj("test trivasto", out), 0);
+  Zapsat(A() / "ftp.ini", "[ftp server]\r\nhost=127.0.0.1:1\r\n[aktualizace]\r\nonly one=1\r\n");
+  const auto pred = Stav_A();
+  std::string out, err;
+  EXPECT_EQ(Spustit_Nastroj("test trivasto", out, &err), 0);
   EXPECT_EQ(out, "2\ndata.ini\t2099-01-01\t0000-00-00\t9\naktualizace.dat\t" +
                      Datum_RRRR_MM_DD(Ted()) + "\t0000-00-00\t" + std::to_string(kDokonceni.size()) + "\n");
-  EXPECT_FALSE(fs::exists(A() / "data.ini"));  // a check only
-  // The answering source (the second entry) is remembered.
-  EXPECT_NE(Precist(A() / "aktualizace.ini").find("Server=1"), std::string::npos);
+  EXPECT_EQ(Stav_A(), pred);
+  // The check's log goes to standard error.
+  EXPECT_NE(err.find("Spuštěn test aktualizace"), std::string::npos) << err;
+  EXPECT_NE(err.find("nalezena nová aktualizace... Počet souborů: 1"), std::string::npos) << err;
 
   // A name without an update directory on the server: no source answers.
   EXPECT_EQ(Spustit_Nastroj("test jina", out), 0);
