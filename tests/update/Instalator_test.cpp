@@ -27,6 +27,11 @@ class InstalatorTest : public Sdileny_FTP_Test<InstalatorTest> {
     Zapsat(koren_->Cesta() / "nova" / "aktualizace.ini", "data.ini=2099-01-01\r\n");
     Zapsat(koren_->Cesta() / "nova" / "data.ini", "nova");
     Zapsat(koren_->Cesta() / "nova" / "aktualizace.dat", "#!/bin/sh\n");
+    for (const char* d : {"bez", "nova"}) klic_->Podepsat(koren_->Cesta() / d / "aktualizace.ini");
+  }
+  void SetUp() override {
+    Sdileny_FTP_Test::SetUp();
+    Nastaveni("Veřejný klíč", klic_->Verejny());
   }
   static T_FTP_Login Zdroj(const std::string& Adresar) {
     return {server_->Host(), kUzivatel, kHeslo, "/" + Adresar + "/"};
