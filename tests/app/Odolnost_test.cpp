@@ -82,15 +82,16 @@ class Druhy_Server {
     return Text.empty() ? 0 : std::atoll(Text.c_str());
   }
   std::string Vystup() const { return test::Precist(Adresar_ / "skript.txt"); }
+  // The shell command that starts or stops this server.
+  std::string Radek(const char* Prikaz) const {
+    return "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
+           " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
+           " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
+           (Adresar_ / "skript.txt").string() + " 2>&1";
+  }
 
  private:
-  bool Skript(const char* Prikaz) {
-    const std::string Radek = "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
-                              " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
-                              " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
-                              (Adresar_ / "skript.txt").string() + " 2>&1";
-    return std::system(Radek.c_str()) == 0;
-  }
+  bool Skript(const char* Prikaz) { return std::system(Radek(Prikaz).c_str()) == 0; }
 
   test::Docasny_Adresar Adresar_;
   int32_t Port_;
@@ -313,18 +314,21 @@ TEST_F(Odolnost_Okno, ClosingBeforeTheLookupReadsEndsItWithoutAnErrorLine) {
 }
 
 // The server goes away, the check's statement connects again, the local server is
-// started, and while the reconnection waits for it (processing messages) the window is
-// closed. The reconnection gives up at once, leaves no connection, and the check ends
-// without a line.
+// started (this very server, through the unit's program), and while the reconnection
+// waits for it (processing messages) the window is closed. The reconnection gives up at
+// once: it does not go on to reach the server coming back, leaves no connection, and
+// the check ends without a line.
 TEST_F(Odolnost_Okno, ClosingDuringAReconnectionEndsTheCheckWithoutAWord) {
   Druhy_Server Server;
   ASSERT_NO_FATAL_FAILURE(Otevrit_Na(Server));
   Zaloha.pc = "pc1";
   Zaloha.data_name = "data";
   ASSERT_TRUE(Server.Stop()) << Server.Vystup();
-  // The "server program" of this machine's unit starts and ends at once.
   test::Docasny_Adresar Jednotky;
-  test::Zapsat(Jednotky / "mysql.service", "[Service]\nExecStart=/bin/true\n");
+  const fs::path Program = Jednotky / "mariadbd";
+  test::Zapsat(Program, "#!/bin/sh\n" + Server.Radek("start") + "\n");
+  fs::permissions(Program, fs::perms::owner_all, fs::perm_options::add);
+  test::Zapsat(Jednotky / "mysql.service", "[Service]\nExecStart=" + Program.string() + "\n");
   Lokalni_Server_Adresare_Jednotek = {Jednotky.Text()};
   SQL.Lokalni_Server = TLokalniSQLServer{};
   // Closes the window once the local server has been started, i.e. inside the
@@ -337,7 +341,7 @@ TEST_F(Odolnost_Okno, ClosingDuringAReconnectionEndsTheCheckWithoutAWord) {
 
   Okno->Timer_Aktivity->start();
   Okno->Timer_AktivityTimer();
-  EXPECT_EQ(SQL.Lokalni_Server.MySQLd, "/bin/true");
+  EXPECT_EQ(SQL.Lokalni_Server.MySQLd, Utf8_Na_Cp1250(Program.string()));
   EXPECT_FALSE(SQL_Je_Otevreno(SQL));
   EXPECT_EQ(SQL.Spojeni, nullptr);
   EXPECT_TRUE(Stavy.empty());
