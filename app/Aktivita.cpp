@@ -44,7 +44,16 @@ void TForm1::Timer_AktivityTimer() {
 
   Zobraz_Stav(false, CZ("Kontroluji záložní aplikaci..."));
   const std::string Dotaz = Dotaz_Aktivity(Zaloha.pc, Zaloha.data_name);
+  // The close handler may run while messages are processed (also inside a statement
+  // that connects again) and close the session: the program is ending and the result
+  // read is gone, so the check ends without a word.
+  auto Zavreno = [this] {
+    if (SQL_Je_Otevreno(SQL)) return false;
+    Timer_Aktivity->Tag = 0;
+    return true;
+  };
   if (SQL_Dotaz(SQL, Dotaz) != 0) {
+    if (Zavreno()) return;
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
     Log_Zapsat(Log_Chyby, Text + CZ(" SQL dotaz: ") + Dotaz);
@@ -55,6 +64,7 @@ void TForm1::Timer_AktivityTimer() {
   Zobraz_Stav(false, CZ("Kontroluji záložní aplikaci... OK..."));
   Pauza(1);
   Zpracovat_Zpravy();
+  if (Zavreno()) return;
 
   Zobraz_Stav(false, CZ("Hledám záložní aplikaci..."));
   if (SQL.Pocet_Radku == 0) {
@@ -69,6 +79,7 @@ void TForm1::Timer_AktivityTimer() {
   Zobraz_Stav(false, CZ("Hledám záložní aplikaci... OK..."));
   Pauza(1);
   Zpracovat_Zpravy();
+  if (Zavreno()) return;
 
   Zobraz_Stav(false, CZ("Kontroluji procesy zálohy dat ") + Nazev_Zalohy + "...");
   std::string Bunky[7];
@@ -94,6 +105,7 @@ void TForm1::Timer_AktivityTimer() {
   Zobraz_Stav(false, CZ("Poslední aktivita: ") + std::to_string(Necinnost) + " s");
   Pauza(1);
   Zpracovat_Zpravy();
+  if (Zavreno()) return;  // nothing is ended or started for a program that is ending
 
   if (Necinnost < static_cast<int64_t>(Ini.Doba_Necinnosti) * 60) {
     Timer_Aktivity->Tag = 0;

@@ -23,6 +23,9 @@ void TForm1::Nacti_Zalohu() {
   const std::string& Databaze = Ini.Databaze.Database;
   // Each failure: one line in the error log, a red status line, the end in 2 seconds.
   auto Selhani = [&](const std::string& Text, const std::string& Dotaz) {
+    // A session closed meanwhile (the close handler ran while messages were processed):
+    // the program is ending, with nothing to report.
+    if (!SQL_Je_Otevreno(SQL)) return;
     Log_Zapsat(Log_Chyby, Text + "\r" + CZ("SQL dotaz: ") + Dotaz);
     Zobraz_Stav(true, Text);
     Timer_Konec->start();

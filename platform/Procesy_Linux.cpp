@@ -1,6 +1,7 @@
 // Starting and ending processes on Linux.
 
 #include "platform/Platforma.h"
+#include "platform/Prikaz.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "util/Text.h"
@@ -41,10 +43,9 @@ void Sklidit_Potomka(pid_t pid) {
   }
 }
 
-}  // namespace
-
-int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string>& Argumenty,
-                       bool Na_Pozadi) {
+// Starts the child; its id, 0 on failure. The caller waits for it or has it reaped.
+pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>& Argumenty,
+                      bool Na_Pozadi) {
   if (Program.empty()) return 0;
   const std::string program = Cp1250_Na_Utf8(Program);
   std::vector<std::string> argumenty;
@@ -87,9 +88,38 @@ int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string
       pripraveno && posix_spawn(&pid, program.c_str(), &akce, &atributy, argv.data(), environ) == 0;
   posix_spawnattr_destroy(&atributy);
   posix_spawn_file_actions_destroy(&akce);
-  if (!spusteno || pid <= 0) return 0;
-  Sklidit_Potomka(pid);
+  return spusteno && pid > 0 ? pid : 0;
+}
+
+}  // namespace
+
+int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string>& Argumenty,
+                       bool Na_Pozadi) {
+  const pid_t pid = Spustit_Potomka(Program, Argumenty, Na_Pozadi);
+  if (pid > 0) Sklidit_Potomka(pid);
   return pid;
+}
+
+int Spustit_A_Pockat(const std::string& Program, const std::vector<std::string>& Argumenty,
+                     int Limit_ms) {
+  const pid_t pid = Spustit_Potomka(Program, Argumenty, true);
+  if (pid <= 0) return -1;
+  // Polled rather than waited for, so that the limit holds whatever the child does.
+  const auto konec = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit_ms);
+  int stav = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &stav, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= konec) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &stav, 0) < 0 && errno == EINTR) {
+      }
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
 }
 
 namespace {

@@ -1,7 +1,11 @@
 #include "sql/Lokalni_Server.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "config/Ini_Soubor.h"
 #include "log/Logovani.h"
+#include "platform/Prikaz.h"
 #include "sql/SQLUnit.h"
 #include "util/Kopie_souboru.h"
 #include "util/Procesy.h"
@@ -9,10 +13,36 @@
 
 TPoleString Lokalni_Server_Adresare_Jednotek = {"/etc/systemd/system", "/run/systemd/system",
                                                 "/lib/systemd/system", "/usr/lib/systemd/system"};
+std::string Lokalni_Server_Znacka_Systemd = "/run/systemd/system";
+std::string Lokalni_Server_Systemctl = "/usr/bin/systemctl";
 
 namespace {
 
 const char* const kJednotka = "mysql.service";
+// systemctl only queues the start job and answers at once; the limit is for a manager
+// that does not answer, after which the start counts as refused.
+constexpr int kLimit_Systemctl_ms = 15000;
+
+// Lines that end in a backslash go on in the next line, joined by a blank, as systemd
+// reads a unit.
+std::string Spojit_Pokracovani(const std::string& Obsah) {
+  std::string Vysledek;
+  Vysledek.reserve(Obsah.size());
+  for (size_t i = 0; i < Obsah.size(); ++i) {
+    if (Obsah[i] == '\\') {
+      const size_t Konec_Radku = Obsah.compare(i + 1, 1, "\n") == 0      ? 1
+                                 : Obsah.compare(i + 1, 2, "\r\n") == 0 ? 2
+                                                                        : 0;
+      if (Konec_Radku > 0) {
+        Vysledek += ' ';
+        i += Konec_Radku;
+        continue;
+      }
+    }
+    Vysledek += Obsah[i];
+  }
+  return Vysledek;
+}
 
 std::string Orezat(const std::string& Text) {
   const size_t a = Text.find_first_not_of(" \t\r");
@@ -60,16 +90,55 @@ std::string Program_Prikazu(const std::string& Prikaz) {
   return Prikaz.substr(i, Konec == std::string::npos ? std::string::npos : Konec - i);
 }
 
-// The server's command from the first unit folder that holds mysql.service.
-std::string Program_Sluzby() {
+// The unit file mysql.service of the first unit folder that holds it; empty when none does.
+std::string Soubor_Jednotky() {
   for (const std::string& Adresar : Lokalni_Server_Adresare_Jednotek) {
     const std::string Soubor = Odstranit_Koncova_Lomitka(Adresar) + "/" + kJednotka;
-    std::string Obsah;
-    if (!Soubor_Existuje(Soubor) || Nacist_Soubor(Soubor, Obsah) != 0) continue;
-    // Unit files are UTF-8; paths inside the program are cp1250.
-    return Odstranit_Koncova_Lomitka(Program_Prikazu(Hodnota_ExecStart(Utf8_Na_Cp1250(Obsah))));
+    if (Soubor_Existuje(Soubor)) return Soubor;
   }
   return {};
+}
+
+// The server's command from the unit mysql.service.
+std::string Program_Sluzby() {
+  const std::string Soubor = Soubor_Jednotky();
+  std::string Obsah;
+  if (Soubor.empty() || Nacist_Soubor(Soubor, Obsah) != 0) return {};
+  // Unit files are UTF-8; paths inside the program are cp1250.
+  return Odstranit_Koncova_Lomitka(
+      Program_Prikazu(Hodnota_ExecStart(Spojit_Pokracovani(Utf8_Na_Cp1250(Obsah)))));
+}
+
+// A shell runs a script of the unit, which only systemd would run as meant; started by
+// itself, without the script, it ends at once and no server is there.
+bool Je_Shell(const std::string& Program) {
+  static const char* const kShelly[] = {"sh", "bash", "dash", "ash", "ksh", "mksh", "zsh", "busybox"};
+  const std::string Jmeno = Jmeno_Souboru(Program);
+  for (const char* Shell : kShelly)
+    if (Jmeno == Shell) return true;
+  return false;
+}
+
+// The name of the unit that mysql.service stands for: on Debian an alias (a link to
+// mariadb.service); otherwise mysql.service itself. Empty without a unit, or for a unit
+// masked by a link to /dev/null.
+std::string Jmeno_Jednotky() {
+  const std::string Soubor = Soubor_Jednotky();
+  if (Soubor.empty()) return {};
+  std::error_code Chyba;
+  const std::filesystem::path Cil =
+      std::filesystem::canonical(std::filesystem::path(Cp1250_Na_Utf8(Soubor)), Chyba);
+  if (Chyba) return {};
+  const std::string Jmeno = Utf8_Na_Cp1250(Cil.filename().string());
+  static const std::string kPripona = ".service";
+  if (Jmeno.size() <= kPripona.size() ||
+      Jmeno.compare(Jmeno.size() - kPripona.size(), kPripona.size(), kPripona) != 0)
+    return {};
+  return Jmeno;
+}
+
+bool Bezi_Systemd() {
+  return !Lokalni_Server_Znacka_Systemd.empty() && Adresar_Existuje(Lokalni_Server_Znacka_Systemd);
 }
 
 // The first of the candidates that exists as a file, else empty.
@@ -84,7 +153,7 @@ std::string Prvni_Soubor(std::initializer_list<std::string> Kandidati) {
 void Lokalni_Server_Najit(TLokalniSQLServer& Server) {
   Server = TLokalniSQLServer{};
   const std::string P = Program_Sluzby();
-  if (P.empty()) return;
+  if (P.empty() || Je_Shell(P)) return;
 
   // The names are those of the family's installations; on this platform the first
   // candidate, the program as the unit names it, is the one that normally exists.
@@ -120,8 +189,19 @@ void Lokalni_Server_Najit(TLokalniSQLServer& Server) {
 int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava) {
   Lokalni_Server_Najit(SQL.Lokalni_Server);
   const std::string& Program = SQL.Lokalni_Server.MySQLd;
+  const std::string Jednotka = Bezi_Systemd() ? Jmeno_Jednotky() : std::string();
   int Vysledek = 0;
-  if (!Soubor_Existuje(Program)) {
+  if (!Jednotka.empty()) {
+    // The manager runs the unit as written: its user, its environment, its scripts.
+    const int Kod = platforma::Spustit_A_Pockat(
+        Lokalni_Server_Systemctl,
+        {Lokalni_Server_Systemctl, "start", "--no-block", "--no-ask-password", Jednotka},
+        kLimit_Systemctl_ms);
+    if (Kod != 0) {
+      Zprava = "systemctl start " + Jednotka + " - not execute...";
+      Vysledek = 3;
+    }
+  } else if (!Soubor_Existuje(Program)) {
     Zprava = "MySQLd.exe = " + Program + " - not exist...";
     Vysledek = 1;
   } else if (!Spustit_Na_Pozadi(Program)) {

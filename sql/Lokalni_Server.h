@@ -20,12 +20,23 @@ struct TLokalniSQLServer {
 // Folders searched in this order for the unit file mysql.service; the first one that
 // holds it wins. A process-wide setting, so tests can supply their own unit.
 extern TPoleString Lokalni_Server_Adresare_Jednotek;
+// A folder that exists only while systemd runs the computer ("/run/systemd/system");
+// empty: never through systemd. And the program that asks systemd to start a unit.
+// Process-wide settings, so tests can take either way.
+extern std::string Lokalni_Server_Znacka_Systemd;
+extern std::string Lokalni_Server_Systemctl;
 
-// Fills the record anew; whatever is not found stays empty (Port 0).
+// Fills the record anew; whatever is not found stays empty (Port 0). A unit whose
+// command is a shell (sh -c "...", as Debian's mariadb.service) names no server
+// program: the record stays empty.
 void Lokalni_Server_Najit(TLokalniSQLServer& Server);
 
 struct TSQL;
-// Finds the installation into SQL.Lokalni_Server and starts its server program without
-// arguments, detached, without waiting for it. 0 started; 1 the program does not exist;
-// 3 it could not be started. Zprava tells which program was meant.
+// Finds the installation into SQL.Lokalni_Server and starts the server without waiting
+// for it. While systemd runs, it is asked to start the unit that mysql.service names
+// (systemctl start --no-block), which starts the server as the unit says, under its own
+// user; otherwise the server program of the unit's command is started without
+// arguments, detached. 0 started (or the start requested); 1 no unit, or its program
+// does not exist or is a shell; 3 it could not be started (systemd refused).
+// Zprava tells what was meant.
 int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava);

@@ -26,6 +26,15 @@ void Uvolnit_Spojeni(TSQL& SQL) {
   SQL.Spojeni = nullptr;
 }
 
+// The session counts as closed from here on.
+void Zapomenout_Pripojeni(TSQL& SQL) {
+  SQL.Pripojeno.Host.clear();
+  SQL.Pripojeno.User.clear();
+  SQL.Pripojeno.Heslo.clear();
+  SQL.Pripojeno.Database.clear();
+  SQL.Host_Otevreni.clear();
+}
+
 // One connection attempt on a new handle. The database is not named here: the attach
 // step selects it, so a database that does not exist is told apart from a server that
 // cannot be reached (and does not make the program start the local server).
@@ -130,6 +139,16 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
   SQL_Stav_Skryt(SQL);
 
   if (SQL_Cislo_Chyby(SQL) != 0) {
+    // Messages are processed between the further attempts; should the close handler
+    // close the session there, connecting again makes no sense any more.
+    const uint32_t Zavreni = SQL.Pocet_Zavreni;
+    auto Zavreno_Mezitim = [&] {
+      if (SQL.Pocet_Zavreni == Zavreni) return false;
+      Uvolnit_Spojeni(SQL);
+      SQL_Stav_Skryt(SQL);
+      Chyba = CZ("Uživatel stornoval...");
+      return true;
+    };
     Chyba = SQL_Text_Chyby(SQL);
     SQL_Stav_Zobrazit(SQL, CZ("Hledá se SQL server..."));
     SQL_Storno_Zobrazit(SQL);
@@ -145,6 +164,7 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
         SQL_Stav_Prepsat(SQL, Text_Otevira_Se(Database, "connect: " + std::to_string(n) + ". pokus"));
       SQL_Storno_Zobrazit(SQL);
       Pockat_Na_Server(SQL);
+      if (Zavreno_Mezitim()) return 1000;
       if (SQL.Zobrazovat_Okno && SQL_Storno_Pozadovano(SQL)) {
         SQL_Storno_Zrusit(SQL);
         SQL_Stav_Skryt(SQL);
@@ -153,6 +173,7 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
       }
       Pokus_O_Spojeni(SQL, Host, User, Heslo, Port);
       SQL_Zpracovat_Zpravy();
+      if (Zavreno_Mezitim()) return 1000;
       if (SQL_Cislo_Chyby(SQL) == 0) break;
     }
     if (SQL_Cislo_Chyby(SQL) != 0) {
@@ -168,6 +189,21 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
   return 0;
 }
 
+int SQL_Obnovit_Spojeni(TSQL& SQL) {
+  const TSQLDatabazeInfo P = SQL.Pripojeno;
+  const uint32_t Zavreni = SQL.Pocet_Zavreni;
+  std::string Chyba;
+  const int32_t Vysledek =
+      SQL_Pripojit(SQL, SQL.Host_Otevreni, P.User, P.Heslo, P.Database, P.Port, Chyba);
+  if (SQL.Pocet_Zavreni != Zavreni) return 3;
+  if (Vysledek != 0) return 1;
+  if (!P.Database.empty() && MySQL.mysql_select_db(SQL.Spojeni, P.Database.c_str()) != 0) {
+    Uvolnit_Spojeni(SQL);
+    return 2;
+  }
+  return 0;
+}
+
 int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chyba) {
   SQL_Stav_Zobrazit(SQL, Text_Otevira_Se(Database, "attach"));
   for (int i = 0; i < 5 && MySQL.mysql_select_db(SQL.Spojeni, Database.c_str()) != 0; ++i) {
@@ -177,10 +213,7 @@ int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chy
     return 0;
   }
   Chyba = SQL_Text_Chyby(SQL);
-  SQL.Pripojeno.Host.clear();
-  SQL.Pripojeno.User.clear();
-  SQL.Pripojeno.Heslo.clear();
-  SQL.Pripojeno.Database.clear();
+  Zapomenout_Pripojeni(SQL);
   SQL_Stav_Skryt(SQL);
   return 1;
 }
@@ -214,6 +247,7 @@ int32_t SQL_Otevrit(TSQL& SQL, const std::string& Host, const std::string& User,
   const size_t Mezera = Hostitel.find(' ');
   if (Mezera != std::string::npos) Hostitel.resize(Mezera);
   SQL.Pripojeno = {Hostitel, User, Heslo, Database, Port};
+  SQL.Host_Otevreni = Host;
 
   const int Vyber = SQL_Vybrat_Databazi(SQL, Database, Chyba);
   if (Vyber != 0) return Konec(100 + Vyber);
@@ -243,10 +277,8 @@ int SQL_Zavrit(TSQL& SQL) {
     SQL_Kurzor_Obnovit(SQL, Kurzor);
     return 0;
   }
-  SQL.Pripojeno.Host.clear();
-  SQL.Pripojeno.User.clear();
-  SQL.Pripojeno.Heslo.clear();
-  SQL.Pripojeno.Database.clear();
+  Zapomenout_Pripojeni(SQL);
+  ++SQL.Pocet_Zavreni;
   // The stored result goes before its connection.
   const bool Uvolneno = SQL_Uvolnit_Seznamy(SQL);
   Uvolnit_Spojeni(SQL);

@@ -92,6 +92,14 @@ struct TSQL {
   int32_t Hloubka_Stavu = 0;              // status texts shown and not yet removed
   TSQLKodovaniCestiny Kodovani;
   int32_t Popsano = 0;  // column descriptions filled since they were last emptied
+  // The host text the opening connected with ("", "localhost", a name or an address):
+  // a lost connection is made again the same way, over the same socket or to the same
+  // address. Pripojeno.Host holds the library's description instead ("Localhost" for
+  // the local socket), which would lead a reconnection over TCP.
+  std::string Host_Otevreni;
+  // Sessions closed so far. Window messages are processed inside some operations, and
+  // the close handler may run there: a changed count tells the operation to stop.
+  uint32_t Pocet_Zavreni = 0;
 };
 
 extern TSQL SQL;  // the program's session
@@ -117,12 +125,24 @@ int32_t SQL_Otevrit(TSQL& SQL, const std::string& Host, const std::string& User,
                     std::string& Chyba);
 // 0 closed or nothing was open; 1 closing failed; 2 releasing the result failed.
 int SQL_Zavrit(TSQL& SQL);
+// True while a database is open on the session (between a successful SQL_Otevrit and
+// SQL_Zavrit).
+inline bool SQL_Je_Otevreno(const TSQL& SQL) { return !SQL.Pripojeno.Database.empty(); }
 // 0 connected; 100 no usable library; 1 the first attempt failed and the local server
 // program does not exist; 3 it could not be started; 4 all attempts failed; 1000 the
-// user cancelled in the progress window.
+// user cancelled in the progress window, or the session was closed while window
+// messages were processed between the attempts (no connection is then left open).
 int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User,
                      const std::string& Heslo, const std::string& Database, int32_t Port,
                      std::string& Chyba);
+// Makes the lost connection of an open session again, the way its opening made it (same
+// host text, so the local socket stays the socket), and selects the session's database
+// on it; Pripojeno is not changed. 0 connected with the database selected; 1 not
+// connected; 2 connected, but the database could not be selected: that connection is
+// released, so the next statement tries afresh instead of running without a database;
+// 3 the session was closed meanwhile (window messages are processed between attempts),
+// and no connection is left open.
+int SQL_Obnovit_Spojeni(TSQL& SQL);
 // 0 selected; 1 not selected (the session then counts as closed).
 int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chyba);
 // Sends the SET statements of the non-empty values; gives the bit mask of the failed ones
@@ -140,7 +160,8 @@ bool SQL_Uvolnit_Seznamy(TSQL& SQL);
 // ---- statements ----
 
 // Runs one complete statement (cp1250, values escaped by the caller) and keeps its whole
-// result. 0 done; 1 the session is not open; 2 failed also in the second attempt;
+// result. 0 done; 1 the session is not open (or was closed during a reconnection);
+// 2 failed also in the second attempt;
 // 3 storing the result failed; 4 describing the columns failed; 5 fetching rows failed.
 int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz);
 // The cell's bytes (zero bytes included); SQL NULL and positions outside the result
@@ -149,7 +170,8 @@ const std::string& SQL_Hodnota(const TSQL& SQL, int32_t Radek, int32_t Sloupec,
                                std::string& Text);
 uint32_t SQL_Delka_Hodnoty(const TSQL& SQL, int32_t Radek, int32_t Sloupec);
 // The second attempt of a failed statement, after connecting again when the connection
-// was lost. 0 succeeded; otherwise the library's result; -1 no connection to try on.
+// was lost. 0 succeeded; otherwise the library's result; -1 no connection to try on
+// (also when the session was closed during the reconnection).
 int32_t SQL_Opakovat(TSQL& SQL, const std::string& Dotaz);
 std::string SQL_Popis_Typu(int Typ, uint64_t Delka, uint32_t Desetinna_Mista);
 // "PRI", "UNIQUE", "NOTNULL" or empty from a column's flag word.

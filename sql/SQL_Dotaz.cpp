@@ -102,7 +102,8 @@ int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz) {
   SQL.Delky->clear();
   SQL_Uvolnit_Vysledek(SQL);
 
-  if (Poslat_Dotaz(SQL, Dotaz) != 0 && SQL_Opakovat(SQL, Dotaz) != 0) return Konec(2);
+  if (Poslat_Dotaz(SQL, Dotaz) != 0 && SQL_Opakovat(SQL, Dotaz) != 0)
+    return Konec(SQL.Radky ? 2 : 1);  // the lists are gone when the session was closed meanwhile
 
   SQL.Vysledek = MySQL.mysql_store_result(SQL.Spojeni);
   if (SQL.Vysledek != nullptr) {
@@ -141,15 +142,9 @@ int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz) {
 
 int32_t SQL_Opakovat(TSQL& SQL, const std::string& Dotaz) {
   const TZacatek Start = Zacatek(SQL);
-  if (SQL_Cislo_Chyby(SQL) >= CR_MIN_ERROR) {
-    // The connection was lost: connect again with what the session had open. The new
-    // connection gets the session's database too, as the opening gave the first one.
-    const TSQLDatabazeInfo P = SQL.Pripojeno;
-    std::string Chyba;
-    if (SQL_Pripojit(SQL, P.Host, P.User, P.Heslo, P.Database, P.Port, Chyba) == 0 &&
-        !P.Database.empty())
-      MySQL.mysql_select_db(SQL.Spojeni, P.Database.c_str());
-  }
+  // The connection was lost: connect again with what the session had open. A session
+  // closed meanwhile stays closed, and nothing more is sent.
+  if (SQL_Cislo_Chyby(SQL) >= CR_MIN_ERROR && SQL_Obnovit_Spojeni(SQL) == 3) return -1;
   const int32_t Vysledek = Poslat_Dotaz(SQL, Dotaz);
   if (Vysledek != 0) {
     SQL_Log_Zacatek(SQL.Log_Chybne, Dotaz, Start.Cas);

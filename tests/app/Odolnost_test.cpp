@@ -49,6 +49,21 @@ std::vector<std::string> Zpravy(const fs::path& Soubor) {
   return Vysledek;
 }
 
+// Whether every thread of process Pid is stopped. A stop signal is taken by one thread
+// first, which then stops the others: until then the rest of a server still answers.
+bool Vsechna_Vlakna_Zastavena(pid_t Pid) {
+  std::error_code Chyba;
+  bool Nejake = false;
+  for (const auto& Vlakno : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/task", Chyba)) {
+    const std::string Stav = test::Precist(Vlakno.path() / "stat");
+    const size_t Konec_Jmena = Stav.rfind(')');
+    if (Konec_Jmena == std::string::npos || Konec_Jmena + 2 >= Stav.size()) return false;
+    if (Stav[Konec_Jmena + 2] != 'T') return false;
+    Nejake = true;
+  }
+  return !Chyba && Nejake;
+}
+
 // A throwaway server of this test alone (scripts/mariadb.sh with a data folder and a
 // free loopback port of its own), with the user trivasto and the control tables in the
 // database trivasto. Stopped, and woken first should the test have frozen it, at the end.
@@ -67,15 +82,16 @@ class Druhy_Server {
     return Text.empty() ? 0 : std::atoll(Text.c_str());
   }
   std::string Vystup() const { return test::Precist(Adresar_ / "skript.txt"); }
+  // The shell command that starts or stops this server.
+  std::string Radek(const char* Prikaz) const {
+    return "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
+           " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
+           " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
+           (Adresar_ / "skript.txt").string() + " 2>&1";
+  }
 
  private:
-  bool Skript(const char* Prikaz) {
-    const std::string Radek = "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
-                              " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
-                              " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
-                              (Adresar_ / "skript.txt").string() + " 2>&1";
-    return std::system(Radek.c_str()) == 0;
-  }
+  bool Skript(const char* Prikaz) { return std::system(Radek(Prikaz).c_str()) == 0; }
 
   test::Docasny_Adresar Adresar_;
   int32_t Port_;
@@ -101,9 +117,13 @@ class Odolnost_Okno : public test::Databazovy_Test {
     Okno->Nazev_Zalohy = "DATA";
     Okno->show();
     Pauza = [this](int) { Stavy.push_back(Okno->Label_Status->text().toStdString()); };
+    // A local server is never started through this machine's service manager.
+    Puvodni_Znacka = Lokalni_Server_Znacka_Systemd;
+    Lokalni_Server_Znacka_Systemd.clear();
   }
 
   void TearDown() override {
+    Lokalni_Server_Znacka_Systemd = Puvodni_Znacka;
     Okno.reset();
     Pauza = [](int Sekundy) { std::this_thread::sleep_for(std::chrono::seconds(Sekundy)); };
     Nastavit_Cestu_Programu("");
@@ -121,6 +141,15 @@ class Odolnost_Okno : public test::Databazovy_Test {
                           "values ('pc1', 'data', 'PC1', '/data')");
     test::Provest(Relace, "insert into trivasto_log (pc, data_name, posledni_aktivita) "
                           "values ('pc1', 'data', now())");
+  }
+
+  // The session SQL on Server, started now, with an active run of the job there.
+  static void Otevrit_Na(Druhy_Server& Server) {
+    ASSERT_TRUE(Server.Start()) << Server.Vystup();
+    std::string Chyba;
+    ASSERT_EQ(SQL_Otevrit(SQL, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
+                          Server.Port(), Chyba), 0) << Chyba;
+    Aktivni_Zaloha(SQL);
   }
 
   // Checks that got as far as comparing the idle time, i.e. read the run record.
@@ -141,6 +170,7 @@ class Odolnost_Okno : public test::Databazovy_Test {
   const fs::path& Adresar = Adresar_.Cesta();
   std::unique_ptr<TForm1> Okno;
   std::vector<std::string> Stavy;  // status line at each pause, UTF-8
+  std::string Puvodni_Znacka;
 };
 
 const std::string kChyba_Cteni =
@@ -163,11 +193,7 @@ std::vector<std::string> Chyby_Kontroly(const std::vector<std::string>& Radky) {
 
 TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   Druhy_Server Server;
-  ASSERT_TRUE(Server.Start()) << Server.Vystup();
-  std::string Chyba;
-  ASSERT_EQ(SQL_Otevrit(SQL, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
-                        Server.Port(), Chyba), 0) << Chyba;
-  Aktivni_Zaloha(SQL);
+  ASSERT_NO_FATAL_FAILURE(Otevrit_Na(Server));
 
   // The lookup and its first check; then ticks every second instead of every ten.
   Okno->Nacti_Zalohu();
@@ -192,6 +218,7 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   const size_t Chyb_Po_Navratu = Zpravy(Soubor_Chyb()).size();
   {
     TSQL Relace;
+    std::string Chyba;
     ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
                           Server.Port(), Chyba), 0) << Chyba;
     test::Provest(Relace, "update trivasto_log set ukonceno = now()");
@@ -205,28 +232,32 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
 
 TEST_F(Odolnost_Okno, HungServerEndsTheCheckByTimeOutsAndIsUsedAgainOnceAwake) {
   Druhy_Server Server;
-  ASSERT_TRUE(Server.Start()) << Server.Vystup();
   SQL_Limit_Pripojeni = 2;
   SQL_Limit_Cteni = 2;
   SQL_Limit_Zapisu = 2;
-  std::string Chyba;
-  ASSERT_EQ(SQL_Otevrit(SQL, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
-                        Server.Port(), Chyba), 0) << Chyba;
-  Aktivni_Zaloha(SQL);
+  ASSERT_NO_FATAL_FAILURE(Otevrit_Na(Server));
   Okno->Nacti_Zalohu();
   ASSERT_EQ(Uspesne_Kontroly(), 1u);
 
-  // A frozen server: its port still accepts connections, nothing answers on them.
+  // A frozen server: its port still accepts connections, nothing answers on them. The
+  // check starts only once every thread of it has stopped: kill() returns while the
+  // threads but one may still run, and on a busy machine the server could answer.
   const auto Pid = static_cast<pid_t>(Server.Pid());
   ASSERT_GT(Pid, 0);
   ASSERT_EQ(kill(Pid, SIGSTOP), 0);
-  const auto Start = Hodiny::now();
-  Okno->Timer_AktivityTimer();
-  const auto Trvani = Hodiny::now() - Start;
+  const auto Do = Hodiny::now() + std::chrono::seconds(60);
+  while (!Vsechna_Vlakna_Zastavena(Pid) && Hodiny::now() < Do)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(Vsechna_Vlakna_Zastavena(Pid)) << "the server did not stop";
+  {
+    // The statement's read time-out, then one reconnection ended by its own time-out:
+    // a few seconds. Without them the check would wait for ever; the guard then wakes
+    // the server, and the test fails at once.
+    test::Pojistka_Casu Pojistka(60, [Pid] { kill(Pid, SIGCONT); });
+    Okno->Timer_AktivityTimer();
+    EXPECT_FALSE(Pojistka.Skoncit()) << "no time-out ended the check";
+  }
   kill(Pid, SIGCONT);
-  // The statement's read time-out, then one reconnection ended by its own time-out: a
-  // few seconds, nowhere near a hang.
-  EXPECT_LT(Trvani, std::chrono::seconds(30));
   EXPECT_EQ(Chyby_Kontroly(Zpravy(Soubor_Chyb())).size(), 1u);
   const size_t Radku = Zpravy(Soubor_Chyb()).size();
   Hlida_Dal();
@@ -235,6 +266,89 @@ TEST_F(Odolnost_Okno, HungServerEndsTheCheckByTimeOutsAndIsUsedAgainOnceAwake) {
   EXPECT_EQ(Uspesne_Kontroly(), 2u);
   EXPECT_EQ(Zpravy(Soubor_Chyb()).size(), Radku);
   Hlida_Dal();
+}
+
+// The window is closed (as by hand: the close handler closes the session) in the middle
+// of a check, while it processes messages after a pause. The check stops there: no line
+// from the emptied result, nothing ended or started, no end ahead.
+TEST_F(Odolnost_Okno, ClosingDuringAPauseOfTheCheckEndsItWithoutAWord) {
+  ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
+  // An inactive run of a job of this computer: a check that ran its course would end
+  // the backup and start it again.
+  test::Provest(Relace, "insert into trivasto_log (pc, data_name, posledni_aktivita) "
+                        "values ('pc1', 'data', now() - interval 2 hour)");
+  Ini.Doba_Necinnosti = 1;
+  Zaloha.pc = "pc1";
+  Zaloha.data_name = "data";
+  // The pauses after "Kontroluji ... OK", "Hledám ... OK" and "Poslední aktivita".
+  for (size_t Zavrit_Pri = 1; Zavrit_Pri <= 3; ++Zavrit_Pri) {
+    SCOPED_TRACE(Zavrit_Pri);
+    ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
+    Okno->show();
+    Okno->Timer_Aktivity->start();
+    Stavy.clear();
+    Pauza = [&](int) {
+      Stavy.push_back(Okno->Label_Status->text().toStdString());
+      if (Stavy.size() == Zavrit_Pri) QTimer::singleShot(0, Okno.get(), [&] { Okno->close(); });
+    };
+    Okno->Timer_AktivityTimer();
+    EXPECT_FALSE(SQL_Je_Otevreno(SQL));
+    EXPECT_EQ(Stavy.size(), Zavrit_Pri);  // no further step ran
+    EXPECT_FALSE(fs::exists(Soubor_OK()));
+    EXPECT_FALSE(fs::exists(Soubor_Chyb()));
+    EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
+    EXPECT_FALSE(Okno->Timer_Konec->isActive());
+  }
+}
+
+// Closed before the lookup's statements ran: no error line, no end lines ahead.
+TEST_F(Odolnost_Okno, ClosingBeforeTheLookupReadsEndsItWithoutAnErrorLine) {
+  ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
+  QTimer::singleShot(0, Okno.get(), [&] { Okno->close(); });
+  Okno->Nacti_Zalohu();
+  EXPECT_FALSE(SQL_Je_Otevreno(SQL));
+  EXPECT_FALSE(fs::exists(Soubor_Chyb()));
+  EXPECT_EQ(Zpravy(Soubor_OK()), std::vector<std::string>{"Aplikace TRIVASTO_HLIDAC.EXE / DATA spuštěna..."});
+  EXPECT_FALSE(Okno->Timer_Konec->isActive());
+  EXPECT_FALSE(Okno->Timer_Aktivity->isActive());
+}
+
+// The server goes away, the check's statement connects again, the local server is
+// started (this very server, through the unit's program), and while the reconnection
+// waits for it (processing messages) the window is closed. The reconnection gives up at
+// once: it does not go on to reach the server coming back, leaves no connection, and
+// the check ends without a line.
+TEST_F(Odolnost_Okno, ClosingDuringAReconnectionEndsTheCheckWithoutAWord) {
+  Druhy_Server Server;
+  ASSERT_NO_FATAL_FAILURE(Otevrit_Na(Server));
+  Zaloha.pc = "pc1";
+  Zaloha.data_name = "data";
+  ASSERT_TRUE(Server.Stop()) << Server.Vystup();
+  test::Docasny_Adresar Jednotky;
+  const fs::path Program = Jednotky / "mariadbd";
+  test::Zapsat(Program, "#!/bin/sh\n" + Server.Radek("start") + "\n");
+  fs::permissions(Program, fs::perms::owner_all, fs::perm_options::add);
+  test::Zapsat(Jednotky / "mysql.service", "[Service]\nExecStart=" + Program.string() + "\n");
+  Lokalni_Server_Adresare_Jednotek = {Jednotky.Text()};
+  SQL.Lokalni_Server = TLokalniSQLServer{};
+  // Closes the window once the local server has been started, i.e. inside the
+  // reconnection's wait; the check's own message processing comes before that.
+  QTimer Zavirac;
+  QObject::connect(&Zavirac, &QTimer::timeout, Okno.get(), [&] {
+    if (!SQL.Lokalni_Server.MySQLd.empty() && Okno->isVisible()) Okno->close();
+  });
+  Zavirac.start(10);
+
+  Okno->Timer_Aktivity->start();
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(SQL.Lokalni_Server.MySQLd, Utf8_Na_Cp1250(Program.string()));
+  EXPECT_FALSE(SQL_Je_Otevreno(SQL));
+  EXPECT_EQ(SQL.Spojeni, nullptr);
+  EXPECT_TRUE(Stavy.empty());
+  EXPECT_FALSE(fs::exists(Soubor_Chyb()));
+  EXPECT_FALSE(fs::exists(Soubor_OK()));
+  EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
+  EXPECT_FALSE(Okno->Timer_Konec->isActive());
 }
 
 // Root writes into read-only folders and files; for the fault to be real the thread

@@ -29,10 +29,18 @@ class Lokalni : public ::testing::Test {
  protected:
   void SetUp() override {
     Puvodni = Lokalni_Server_Adresare_Jednotek;
+    Puvodni_Znacka = Lokalni_Server_Znacka_Systemd;
+    Puvodni_Systemctl = Lokalni_Server_Systemctl;
     // The first folder has no unit; the lookup goes on to the second.
     Lokalni_Server_Adresare_Jednotek = {Cp(T / "prazdne"), Cp(T / "jednotky")};
+    // No systemd unless a test makes its mark, whatever runs this machine.
+    Lokalni_Server_Znacka_Systemd = Cp(T / "systemd");
   }
-  void TearDown() override { Lokalni_Server_Adresare_Jednotek = Puvodni; }
+  void TearDown() override {
+    Lokalni_Server_Adresare_Jednotek = Puvodni;
+    Lokalni_Server_Znacka_Systemd = Puvodni_Znacka;
+    Lokalni_Server_Systemctl = Puvodni_Systemctl;
+  }
 
   void Jednotka(const std::string& Radky) {
     Soubor(T / "jednotky/mysql.service", "[Unit]\nDescription=x\n\n[Service]\n" + Radky + "\n");
@@ -47,6 +55,8 @@ class Lokalni : public ::testing::Test {
 
   test::Docasny_Adresar T;
   TPoleString Puvodni;
+  std::string Puvodni_Znacka;
+  std::string Puvodni_Systemctl;
 };
 
 TEST_F(Lokalni, WithoutAUnitEverythingStaysEmptyAndNothingStarts) {
@@ -83,6 +93,12 @@ TEST_F(Lokalni, ProgramIsTakenFromTheExecStartLine) {
       {"ExecStart=/nowhere/mysqld\nExecStart=\nExecStart=" + Bez_Mezery, Bez_Mezery},
       {"# ExecStart=/nowhere/mysqld\nExecStartPre=/nowhere/pre\nExecStart=" + Bez_Mezery, Bez_Mezery},
       {"ExecStartPre=" + Bez_Mezery, ""},
+      // Continued lines are one line.
+      {"ExecStart=-\\\n    " + Bez_Mezery + " \\\r\n    --port=3306", Bez_Mezery},
+      // A shell is no server program: alone, without its script, it ends at once.
+      {"ExecStart=/bin/sh -c \"exec " + Bez_Mezery + "\"", ""},
+      {"ExecStart=sh -c 'exec " + Bez_Mezery + "'", ""},
+      {"ExecStart=/usr/bin/bash -c \\\n \"exec " + Bez_Mezery + "\"", ""},
   };
   for (const TPripad& Pripad : Pripady) {
     Jednotka(Pripad.Radky);
@@ -162,6 +178,75 @@ TEST_F(Lokalni, ProgramThatCannotBeStartedGives3) {
   EXPECT_EQ(Relace.Lokalni_Server.MySQLd, Cp(Program));
 }
 
+// The unit Debian 12 installs (mariadb.service, whose alias mysql.service is a link).
+class Debian : public Lokalni {
+ protected:
+  void SetUp() override {
+    Lokalni::SetUp();
+    fs::create_directories(T / "jednotky");
+    fs::copy_file(TRIVASTO_ZDROJ "/tests/sql/mariadb.service", T / "jednotky/mariadb.service");
+    fs::create_symlink("mariadb.service", T / "jednotky/mysql.service");
+    // Stands in for the service manager's client, which needs a running systemd: it
+    // keeps its arguments and answers with the code it is given.
+    Soubor(T / "bin/systemctl",
+           "#!/bin/sh\necho \"$@\" >>" + (T / "argumenty").string() + "\nexit $(cat " +
+               (T / "kod").string() + ")\n",
+           true);
+    Lokalni_Server_Systemctl = Cp(T / "bin/systemctl");
+  }
+  std::string Argumenty() const { return test::Precist(T / "argumenty"); }
+
+  TSQL Relace;
+  std::string Zprava;
+};
+
+TEST_F(Debian, WithoutSystemdItsShellCommandIsNoServerAndNothingStarts) {
+  EXPECT_EQ(Lokalni_Server_Spustit(Relace, Zprava), 1);
+  EXPECT_EQ(Zprava, "MySQLd.exe =  - not exist...");
+  EXPECT_EQ(Relace.Lokalni_Server.MySQLd, "");
+  EXPECT_EQ(Relace.Lokalni_Server.My_Ini, "");
+  EXPECT_EQ(Relace.Lokalni_Server.Zakladni_Adresar, "");
+  EXPECT_EQ(Argumenty(), "");
+}
+
+TEST_F(Debian, WithSystemdTheUnitThatMysqlServiceNamesIsStartedThroughIt) {
+  fs::create_directories(T / "systemd");
+  struct TPripad {
+    const char* Kod;  // the manager's answer
+    int Vysledek;
+  };
+  for (const TPripad& P : {TPripad{"0", 0}, TPripad{"1", 3}, TPripad{"4", 3}}) {
+    SCOPED_TRACE(P.Kod);
+    test::Zapsat(T / "kod", P.Kod);
+    fs::remove(T / "argumenty");
+    Zprava.clear();
+    EXPECT_EQ(Lokalni_Server_Spustit(Relace, Zprava), P.Vysledek);
+    EXPECT_EQ(Argumenty(), "start --no-block --no-ask-password mariadb.service\n");
+    EXPECT_EQ(Zprava, P.Vysledek == 0 ? "" : "systemctl start mariadb.service - not execute...");
+  }
+
+  // No client of the manager: not started.
+  Lokalni_Server_Systemctl = Cp(T / "bin/neni");
+  EXPECT_EQ(Lokalni_Server_Spustit(Relace, Zprava), 3);
+
+  // A plain unit file (no alias) is started by its own name; without a unit, or with
+  // the unit masked, nothing is asked for.
+  Lokalni_Server_Systemctl = Cp(T / "bin/systemctl");
+  test::Zapsat(T / "kod", "0");
+  fs::remove(T / "jednotky/mysql.service");
+  fs::copy_file(TRIVASTO_ZDROJ "/tests/sql/mariadb.service", T / "jednotky/mysql.service");
+  fs::remove(T / "argumenty");
+  EXPECT_EQ(Lokalni_Server_Spustit(Relace, Zprava), 0);
+  EXPECT_EQ(Argumenty(), "start --no-block --no-ask-password mysql.service\n");
+  fs::remove(T / "argumenty");
+  fs::remove(T / "jednotky/mysql.service");
+  fs::create_symlink("/dev/null", T / "jednotky/mysql.service");
+  EXPECT_EQ(Lokalni_Server_Spustit(Relace, Zprava), 1);
+  fs::remove(T / "jednotky/mysql.service");
+  EXPECT_EQ(Lokalni_Server_Spustit(Relace, Zprava), 1);
+  EXPECT_EQ(Argumenty(), "");
+}
+
 std::string Server_Program() {
   for (const char* p : {"/usr/sbin/mariadbd", "/usr/sbin/mysqld"})
     if (access(p, X_OK) == 0) return p;
@@ -176,14 +261,7 @@ class Zastaveny_Server : public Lokalni {
     // A server that was started but has not written its pid yet is waited for.
     for (int i = 0; i < 100 && Spusten && !fs::exists(T / "server.pid"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string Pid = test::Precist(T / "server.pid");
-    if (!Pid.empty()) {
-      const pid_t p = static_cast<pid_t>(std::stol(Pid));
-      kill(p, SIGTERM);
-      for (int i = 0; i < 300 && kill(p, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      kill(p, SIGKILL);
-    }
+    test::Ukoncit_Server(T / "server.pid", 30);
     Lokalni::TearDown();
   }
   bool Spusten = false;  // the program started the unit's server

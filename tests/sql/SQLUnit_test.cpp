@@ -102,13 +102,15 @@ TEST_F(Sezeni, UnreachableServerGives1WithTheClientError) {
 }
 
 TEST_F(Sezeni, PeerThatNeverAnswersEndsWithTheTimeOut) {
-  const test::Mlcici_Port Ticho(true);
+  test::Mlcici_Port Ticho(true);
   SQL_Limit_Pripojeni = 1;
   SQL_Limit_Cteni = 1;
   SQL_Limit_Zapisu = 1;
   TSQL S;
   std::string Chyba;
+  test::Pojistka_Casu Pojistka(30, [&] { Ticho.Zavrit(); });
   EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Ticho.Port(), Chyba), 1);
+  EXPECT_FALSE(Pojistka.Skoncit()) << "no time-out ended the connection attempt";
   EXPECT_GE(SQL_Cislo_Chyby(S), 2000u) << Chyba;
   EXPECT_FALSE(Chyba.empty());
   SQL_Zavrit(S);

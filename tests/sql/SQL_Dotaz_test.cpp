@@ -194,6 +194,28 @@ TEST_F(Dotaz, ConnectionKilledBetweenStatementsIsMadeAgain) {
   EXPECT_EQ(Relace.Pripojeno.Database, Pred.Database);
 }
 
+TEST_F(Dotaz, ReconnectionWithoutItsDatabaseLeavesNoConnectionAndTheNextOneTriesAfresh) {
+  Provest(Relace, "select connection_id()");
+  const std::string Id = Hodnota(Relace, 0, 0);
+  // The connection is lost and the session's database is gone while it is away.
+  TSQL Druha;
+  ASSERT_NO_FATAL_FAILURE(test::Otevrit(Druha, "trivasto"));
+  Provest(Druha, "kill " + Id);
+  Provest(Druha, "drop database " + Databaze);
+
+  // Connecting again works, selecting the database does not: that connection is not
+  // kept to run statements without a database (error 1046 for ever).
+  EXPECT_EQ(SQL_Dotaz(Relace, "select 1"), 2);
+  EXPECT_EQ(Relace.Spojeni, nullptr);
+  EXPECT_EQ(Relace.Pripojeno.Database, Databaze);  // the session itself stays open
+
+  // Once the database is back, the next statement connects anew and finds it.
+  Provest(Druha, "create database " + Databaze + " character set cp1250");
+  SQL_Zavrit(Druha);
+  ASSERT_EQ(SQL_Dotaz(Relace, "select database()"), 0) << SQL_Text_Chyby(Relace);
+  EXPECT_EQ(Hodnota(Relace, 0, 0), Databaze);
+}
+
 TEST_F(Dotaz, StatementOutlivingTheReadLimitFailsAndTheSessionRecovers) {
   SQL_Limit_Cteni = 1;
   ASSERT_NO_FATAL_FAILURE(test::Otevrit(Relace, Databaze));  // the limit applies to new handles

@@ -7,11 +7,19 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/Pomocnik.h"
 #include "sql/SQLUnit.h"
@@ -74,14 +82,73 @@ class Mlcici_Port {
       Soket_ = -1;
     }
   }
-  ~Mlcici_Port() {
-    if (Soket_ >= 0) close(Soket_);
-  }
+  ~Mlcici_Port() { Zavrit(); }
   int32_t Port() const { return Port_; }
+  // Stops listening: a client still waiting for the greeting is reset and gives up.
+  void Zavrit() {
+    if (Soket_ >= 0) close(Soket_);
+    Soket_ = -1;
+  }
 
  private:
   int Soket_ = -1;
   int32_t Port_ = 0;
+};
+
+// Ends the server of a test by the pid in Pid_Soubor (nothing when it has none): asked
+// first, killed when it is still there after Sekundy.
+inline void Ukoncit_Server(const std::filesystem::path& Pid_Soubor, int Sekundy) {
+  const std::string Pid = Precist(Pid_Soubor);
+  if (Pid.empty()) return;
+  const pid_t p = static_cast<pid_t>(std::stol(Pid));
+  kill(p, SIGTERM);
+  for (int i = 0; i < Sekundy * 10 && kill(p, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(p, SIGKILL);
+}
+
+// Guards a call that must end by a time-out of its own. Should it still run after
+// Sekundy (the time-out was lost), the guard says so on standard error and runs Uvolnit,
+// which is to make the call return (wake a frozen server, close a silent listener): the
+// test then fails at once with a clear message instead of hanging until CTest's limit.
+// A call that does not return even then ends the process after as long again.
+class Pojistka_Casu {
+ public:
+  Pojistka_Casu(int Sekundy, std::function<void()> Uvolnit)
+      : Vlakno_([this, Sekundy, Uvolnit = std::move(Uvolnit)] {
+          std::unique_lock<std::mutex> Zamek(Mutex_);
+          if (Podminka_.wait_for(Zamek, std::chrono::seconds(Sekundy), [this] { return Hotovo_; }))
+            return;
+          Zasahla_ = true;
+          std::fprintf(stderr, "the guarded call still runs after %d s: its time-out was lost\n",
+                       Sekundy);
+          Uvolnit();
+          if (Podminka_.wait_for(Zamek, std::chrono::seconds(Sekundy), [this] { return Hotovo_; }))
+            return;
+          std::fprintf(stderr, "the guarded call did not return even then; giving up\n");
+          std::abort();
+        }) {}
+  ~Pojistka_Casu() { Skoncit(); }
+  Pojistka_Casu(const Pojistka_Casu&) = delete;
+  Pojistka_Casu& operator=(const Pojistka_Casu&) = delete;
+
+  // The call has returned: the guard ends. True when it had to step in.
+  bool Skoncit() {
+    {
+      std::lock_guard<std::mutex> Zamek(Mutex_);
+      Hotovo_ = true;
+    }
+    Podminka_.notify_all();
+    if (Vlakno_.joinable()) Vlakno_.join();
+    return Zasahla_;
+  }
+
+ private:
+  std::mutex Mutex_;
+  std::condition_variable Podminka_;
+  bool Hotovo_ = false;
+  bool Zasahla_ = false;
+  std::thread Vlakno_;  // last: it starts once the rest is ready
 };
 
 // A database of this test program, made empty at set-up and dropped at the end, plus a
