@@ -223,8 +223,8 @@ TEST_F(Hlidac_Proces, RestartedBackupLeadsItsOwnSessionAndOutlivesTheWatchdogsGr
   test::Zapsat(Adresar / "Trivasto.exe",
                "#!/bin/sh\n"
                "d=$(dirname \"$0\")\n"
-               "{ echo $$; cut -d' ' -f6 /proc/$$/stat;"
-               " readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2; } > \"$d/novy.tmp\"\n"
+               "p=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+               "{ echo $$; cut -d' ' -f6 /proc/$$/stat; echo \"$p\"; } > \"$d/novy.tmp\"\n"
                "mv \"$d/novy.tmp\" \"$d/novy.txt\"\n"
                "while :; do sleep 1; done\n");
   const std::string Pc8 = Cp1250_Na_Utf8(Pc);
