@@ -25,14 +25,13 @@ void Zprava_Qt(QtMsgType Druh, const QMessageLogContext& Kontext, const QString&
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  platforma::Pripravit_Standardni_Proudy();
   qInstallMessageHandler(Zprava_Qt);
   // The command line is the program's own. Qt gets only the program's name, so a job
   // name such as "-style" is never taken for one of Qt's options.
   std::vector<std::string> Parametry(argv + 1, argv + argc);
-  // A log that reaches the file-size limit loses its lines, and a closed standard error
-  // loses the mirrored ones; the watch goes on.
+  // A log that reaches the file-size limit loses its lines; the watch goes on.
   platforma::Zapis_Nad_Limit_Bez_Signalu();
-  platforma::Zapis_Bez_Ctenare_Bez_Signalu();
   int Qt_Argc = 1;
 
   // Without a display the program runs on the offscreen platform by itself; with one,

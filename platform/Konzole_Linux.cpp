@@ -96,7 +96,12 @@ void Zapsat_Chybovy_Vystup(const std::string& Radek) {
   }
 }
 
-void Zapis_Bez_Ctenare_Bez_Signalu() {
+void Pripravit_Standardni_Proudy() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    // open() takes the lowest free number, which is this one.
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
   // SIGPIPE would end the process at the first line written to a closed pipe; ignored,
   // the write gives EPIPE. Started programs get the default back (see Spustit_Proces).
   std::signal(SIGPIPE, SIG_IGN);

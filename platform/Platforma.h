@@ -78,9 +78,11 @@ constexpr size_t Max_Zprava_Instance = 4096;
 // a line the reader has no room for now is dropped whole; a reader that has gone away
 // ends nothing. Lines beyond the size a pipe takes at once are cut.
 void Zapsat_Chybovy_Vystup(const std::string& Radek);
-// A standard error or socket whose reader has gone away fails the write instead of
-// ending the process by a signal. Called once at program start.
-void Zapis_Bez_Ctenare_Bez_Signalu();
+// Makes the standard streams safe to write: a closed one gets /dev/null, so no file the
+// program opens later takes its number (and the lines meant for standard error); a pipe
+// or socket whose reader has gone away fails the write instead of ending the process by
+// a signal. Called once at program start, before anything is opened.
+void Pripravit_Standardni_Proudy();
 
 // The display that DISPLAY names answers a connection within Limit_ms. False when none
 // is named, it cannot be reached, or it accepts and stays silent; true also for a name

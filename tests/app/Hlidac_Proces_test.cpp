@@ -339,6 +339,7 @@ class Mlcici_Displej {
 };
 
 TEST_F(Hlidac_Proces, SilentDisplayAndStandardErrorNobodyReadsHoldNothingUp) {
+  // Every watchdog here ends a finished remote run: four lines in its OK log, no more.
   Mlcici_Displej Displej;
   ASSERT_TRUE(Displej.Pripraven());
   // A pipe already full before the start, and one whose reading end is closed.
@@ -352,7 +353,7 @@ TEST_F(Hlidac_Proces, SilentDisplayAndStandardErrorNobodyReadsHoldNothingUp) {
   close(Zavrena[0]);
 
   const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
-  const char* Ulohy[] = {"displej", "plna", "zavrena"};
+  const char* Ulohy[] = {"displej", "plna", "zavrena", "bez"};
   for (const char* Uloha : Ulohy) {
     Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"JINY\", \"" +
         std::string(Uloha) + "\", \"JINY\", \"" + Share + "\")");
@@ -366,9 +367,11 @@ TEST_F(Hlidac_Proces, SilentDisplayAndStandardErrorNobodyReadsHoldNothingUp) {
   const int Plna_Zapis = Plna[1], Zavrena_Zapis = Zavrena[1];
   QProcess& Do_Plne = Spustit_Hlidace("plna", [Plna_Zapis] { dup2(Plna_Zapis, 2); });
   QProcess& Do_Zavrene = Spustit_Hlidace("zavrena", [Zavrena_Zapis] { dup2(Zavrena_Zapis, 2); });
+  // No standard error at all: no file opened later may take its place.
+  QProcess& Bez = Spustit_Hlidace("bez", [] { close(2); });
 
   for (auto [P, Uloha] : {std::pair{&Na_Displeji, "DISPLEJ"}, std::pair{&Do_Plne, "PLNA"},
-                          std::pair{&Do_Zavrene, "ZAVRENA"}}) {
+                          std::pair{&Do_Zavrene, "ZAVRENA"}, std::pair{&Bez, "BEZ"}}) {
     SCOPED_TRACE(Uloha);
     ASSERT_TRUE(Dockat_Konce(*P, 90));
     EXPECT_EQ(P->exitCode(), 0);
