@@ -12,16 +12,6 @@
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
-namespace {
-
-// A process id from the record; an empty text, or one that is no 32-bit number, is 0.
-int32_t Cislo_Procesu(const std::string& Text) {
-  int32_t Cislo = 0;
-  return Text_Na_Cislo(Text, Cislo) ? Cislo : 0;
-}
-
-}  // namespace
-
 bool TForm1::TerminateProcessByID(int32_t PID, const std::string& Program) {
   // Only the expected program is ended: an id from an old record may by now belong to
   // another process, which then counts as not found.
@@ -85,8 +75,9 @@ void TForm1::Timer_AktivityTimer() {
   std::string Bunky[7];
   for (int Sloupec = 0; Sloupec < 7; ++Sloupec) SQL_Hodnota(SQL, 0, Sloupec, Bunky[Sloupec]);
   const std::string& Ukonceno = Bunky[1];
-  const int32_t P1 = Cislo_Procesu(Bunky[2]);
-  const int32_t P2 = Cislo_Procesu(Bunky[3]);
+  int32_t P1 = 0, P2 = 0;
+  const bool Platne_P1 = Id_Procesu_Z_Textu(Bunky[2], P1);
+  const bool Platne_P2 = Id_Procesu_Z_Textu(Bunky[3], P2);
   const std::string& Posledni_Aktivita = Bunky[4];
   const int64_t Necinnost = Sekundy_Necinnosti(Bunky[6]);
 
@@ -120,6 +111,20 @@ void TForm1::Timer_AktivityTimer() {
     return;
   }
 
+  if (!Platne_P1 || !Platne_P2) {
+    // Without a readable id the hung backup cannot be ended, and starting another beside
+    // it would run the job twice: nothing is done for this record but saying why.
+    const std::string Text = CZ("Záznam zálohy ") + Nazev_Zalohy +
+                             CZ(" nemá platné ID procesu (TRIVASTO.EXE: \"") + Bunky[2] +
+                             CZ("\", ROBOCOPY.EXE: \"") + Bunky[3] + CZ("\")...");
+    Log_Zapsat(Log_Chyby, Text);
+    Zobraz_Stav(true, Text);
+    Pauza(1);
+    Zpracovat_Zpravy();
+    Timer_Aktivity->Tag = 0;
+    return;
+  }
+
   Log_Zapsat(Log_OK, CZ("Aplikace TRIVASTO.EXE / ") + Nazev_Zalohy + CZ(": poslední aktivita: ") +
                          Posledni_Aktivita);
   // One process: its id in the log, its status line, and with an id above 0 its end with
@@ -143,11 +148,17 @@ void TForm1::Timer_AktivityTimer() {
 
   Log_Zapsat(Log_OK, CZ("Spouštím aplikaci Trivasto.exe / ") + Nazev_Zalohy);
   Zobraz_Stav(false, CZ("Spouštím aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy + "...");
-  // Whether it started is not looked at: a backup that did not start shows as the old,
-  // inactive record again, and the next checks repeat the restart.
+  // A backup that did not start shows as the old, inactive record again, and the next
+  // checks repeat the restart; each failed start says why.
+  const std::string Program = Adresar_Programu() + "/Trivasto.exe";
   int64_t Id_Procesu = 0;
-  Spustit_Program(Adresar_Programu() + "/Trivasto.exe", Uvozovat_Parametr(Nazev_Zalohy), true,
-                  Id_Procesu);
+  std::string Duvod;
+  if (!Spustit_Program(Program, Uvozovat_Parametr(Nazev_Zalohy), true, Id_Procesu, &Duvod)) {
+    const std::string Text = CZ("Aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy +
+                             CZ(" se nepodařilo spustit... (") + Program + ": " + Duvod + ")";
+    Log_Zapsat(Log_Chyby, Text);
+    Zobraz_Stav(true, Text);
+  }
   Pauza(10);
   Zpracovat_Zpravy();
   Timer_Aktivity->Tag = 0;

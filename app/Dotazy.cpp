@@ -75,3 +75,29 @@ int64_t Sekundy_Necinnosti(const std::string& Text) {
   if (i != Text.size()) return 0;
   return Casti[0] * 3600 + Casti[1] * 60 + Casti[2];
 }
+
+bool Id_Procesu_Z_Textu(const std::string& Text, int32_t& Id) {
+  Id = 0;
+  auto Mezera = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t i = 0, Konec = Text.size();
+  while (i < Konec && Mezera(Text[i])) ++i;
+  while (Konec > i && Mezera(Text[Konec - 1])) --Konec;
+  if (i == Konec) return true;  // no value: no process
+  bool Zaporne = false;
+  if (Text[i] == '+' || Text[i] == '-') Zaporne = Text[i++] == '-';
+  int64_t Cislo = 0;
+  const size_t Zacatek = i;
+  for (; i < Konec && std::isdigit(static_cast<unsigned char>(Text[i])); ++i) {
+    Cislo = Cislo * 10 + (Text[i] - '0');
+    if (Cislo > INT32_MAX + int64_t{1}) return false;
+  }
+  if (i == Zacatek) return false;
+  if (i < Konec && Text[i] == '.')
+    for (++i; i < Konec && Text[i] == '0'; ++i) {
+    }
+  if (i != Konec) return false;
+  if (Zaporne) Cislo = -Cislo;
+  if (Cislo < INT32_MIN || Cislo > INT32_MAX) return false;
+  Id = static_cast<int32_t>(Cislo);
+  return true;
+}

@@ -22,3 +22,9 @@ std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name);
 // 838:59:59), so a backup silent for days is inactive; a negative one, or a text that is
 // no time at all, counts as 0 (clocks out of step must not end anything).
 int64_t Sekundy_Necinnosti(const std::string& Text);
+
+// A process id from a cell of the run record, read as the server converts a text to an
+// integer: blanks around the number, a sign, and a fraction of zeros ("1234.0") are
+// allowed; an empty cell is 0. False for a text the server would have to cut to get a
+// number ("12a", "1234.5", "1e3"), for no number at all, and beyond 32 bits.
+bool Id_Procesu_Z_Textu(const std::string& Text, int32_t& Id);

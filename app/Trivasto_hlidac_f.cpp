@@ -1,7 +1,5 @@
 #include "app/Trivasto_hlidac_f.h"
 
-#include <cstdio>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -106,10 +104,7 @@ void TForm1::Zobraz_Stav(bool Cervena, const std::string& Text) {
   Label_Status->move((width() - Label_Status->width()) / 2, Status_Nahore);
   // Drawn now, not when the loop gets to it: callers go on working or sleeping.
   repaint();
-  if (Bez_Obrazovky()) {
-    const std::string Radek = Cp1250_Na_Utf8(Text) + "\n";
-    std::fputs(Radek.c_str(), stderr);
-  }
+  if (Bez_Obrazovky()) Zrcadlit_Na_Chybovy_Vystup(Text);
 }
 
 bool TForm1::event(QEvent* Udalost) {

@@ -1,7 +1,10 @@
-// Single-instance mark on Linux: a listening Unix socket in the abstract namespace.
-// The kernel frees the name when the process ends, however it ends, so a crashed copy
-// never leaves the name taken. The holder reads requests of later copies on the
-// thread of the application object through Qt's socket notifiers.
+// Single-instance mark on Linux: a lock on a file in a folder that only this user can
+// enter, held for the life of the process. The kernel drops the lock when the process
+// ends, however it ends, so a crashed copy never leaves the name taken; and no other
+// user can take a name first, since none can create or lock a file in that folder.
+// Beside the lock the holder listens on a socket in the same folder, where later copies
+// ask it to come forward; it reads them on the thread of the application object
+// through Qt's socket notifiers.
 
 #include "platform/Platforma.h"
 
@@ -14,12 +17,16 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -33,7 +40,8 @@ constexpr int kLimit_Cteni_ms = 2000;        // a peer that sends nothing is dro
 constexpr int kLimit_Odeslani_ms = 1000;     // see Poslat_Instanci
 
 struct TDrzene {
-  int fd = -1;                          // listening socket
+  int Zamek = -1;                       // the locked file: the mark itself
+  int fd = -1;                          // listening socket; -1 when none could be made
   QPointer<QSocketNotifier> Oznamovac;  // lives as long as the application object
 };
 
@@ -42,20 +50,67 @@ std::map<std::string, TDrzene> g_drzene;  // names this process holds
 std::function<void(const std::string&)> g_prijemce;
 int g_spojeni = 0;  // connections being read; touched on the application thread only
 
-// The name's place in the abstract namespace: a digest of the user and the name, so
-// any cp1250 name of any length fits, and each user has names of his own, as each
-// logon session has on the family's original platform.
-socklen_t Adresa(const std::string& Jmeno, sockaddr_un& a) {
+// A folder of this user's own: it exists (made here, mode 0700, when missing), is no
+// link, belongs to the user, and no one else may enter it. Empty when it is not so.
+std::string Overena_Slozka(const std::string& Cesta) {
+  if (Cesta.empty() || Cesta.front() != '/') return {};
+  if (::mkdir(Cesta.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(Cesta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return Cesta;
+}
+
+// Where this user's marks live: "trivasto-<uid>" in the temporary folder ($TMPDIR or
+// /tmp), the same for every copy whatever its session; should another user have made
+// that folder first, the user's runtime folder ($XDG_RUNTIME_DIR) when it is his own.
+// Empty when neither can be had: then no mark is held at all.
+std::string Slozka_Instanci() {
+  std::string temp = "/tmp";
+  if (const char* t = std::getenv("TMPDIR"); t && t[0] == '/') temp = t;
+  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+  std::string slozka = Overena_Slozka(temp + "/trivasto-" + std::to_string(::geteuid()));
+  if (slozka.empty()) {
+    const char* beh = std::getenv("XDG_RUNTIME_DIR");
+    if (beh && !Overena_Slozka(beh).empty()) slozka = Overena_Slozka(std::string(beh) + "/trivasto");
+  }
+  return slozka;
+}
+
+// The name's files in the folder: a digest, so any cp1250 name of any length fits.
+std::string Cesta_Instance(const std::string& Slozka, const std::string& Jmeno,
+                           const char* Pripona) {
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArrayView(Jmeno.data(), static_cast<qsizetype>(Jmeno.size())),
+      QCryptographicHash::Sha256);
+  return Slozka + "/" + digest.toHex().left(32).toStdString() + Pripona;
+}
+
+// The socket address of a path; false when the path does not fit.
+bool Adresa(const std::string& Cesta, sockaddr_un& a, socklen_t& Delka) {
   std::memset(&a, 0, sizeof a);
   a.sun_family = AF_UNIX;
-  QCryptographicHash h(QCryptographicHash::Sha256);
-  const std::string uzivatel = std::to_string(::geteuid()) + ":";
-  h.addData(QByteArrayView(uzivatel.data(), static_cast<qsizetype>(uzivatel.size())));
-  h.addData(QByteArrayView(Jmeno.data(), static_cast<qsizetype>(Jmeno.size())));
-  const std::string nazev = "trivasto-instance/" + h.result().toHex().toStdString();
-  // sun_path[0] stays zero: the abstract namespace, no file in the file system.
-  std::memcpy(a.sun_path + 1, nazev.data(), nazev.size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nazev.size());
+  if (Cesta.empty() || Cesta.size() >= sizeof a.sun_path) return false;
+  std::memcpy(a.sun_path, Cesta.data(), Cesta.size());
+  Delka = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + Cesta.size() + 1);
+  return true;
+}
+
+// The holder's socket: any file of that name is a leftover of a holder that has ended,
+// since the caller holds the lock. -1 when none can be made.
+int Naslouchat(const std::string& Cesta) {
+  sockaddr_un a;
+  socklen_t delka = 0;
+  if (!Adresa(Cesta, a, delka)) return -1;
+  ::unlink(Cesta.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), delka) != 0 || ::listen(fd, kFronta) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 void Dorucit(const std::string& Zprava) {
@@ -146,7 +201,7 @@ void Zajistit_Naslouchani() {
   if (!aplikace || aplikace->thread() != QThread::currentThread()) return;
   std::lock_guard<std::mutex> zamek(g_mutex);
   for (auto& [jmeno, drzene] : g_drzene) {
-    if (drzene.Oznamovac) continue;
+    if (drzene.Oznamovac || drzene.fd < 0) continue;
     QSocketNotifier* oznamovac = new QSocketNotifier(drzene.fd, QSocketNotifier::Read, aplikace);
     drzene.Oznamovac = oznamovac;
     QObject::connect(oznamovac, &QSocketNotifier::activated, oznamovac,
@@ -160,20 +215,24 @@ Vysledek_Zabrani Zabrat_Instanci(const std::string& Jmeno) {
   {
     std::lock_guard<std::mutex> zamek(g_mutex);
     if (g_drzene.count(Jmeno)) return Vysledek_Zabrani::Obsazeno;
-    sockaddr_un a;
-    const socklen_t delka = Adresa(Jmeno, a);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const std::string slozka = Slozka_Instanci();
+    if (slozka.empty()) return Vysledek_Zabrani::Chyba;
+    const std::string soubor = Cesta_Instance(slozka, Jmeno, ".lock");
+    const int fd = ::open(soubor.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Vysledek_Zabrani::Chyba;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), delka) != 0) {
+    int vysledek;
+    while ((vysledek = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (vysledek != 0) {
       const int chyba = errno;
       ::close(fd);
-      return chyba == EADDRINUSE ? Vysledek_Zabrani::Obsazeno : Vysledek_Zabrani::Chyba;
+      return chyba == EWOULDBLOCK ? Vysledek_Zabrani::Obsazeno : Vysledek_Zabrani::Chyba;
     }
-    if (::listen(fd, kFronta) != 0) {
-      ::close(fd);
-      return Vysledek_Zabrani::Chyba;
-    }
-    g_drzene[Jmeno].fd = fd;  // kept open until the process ends
+    // The lock is the mark; without a socket later copies still find the name taken,
+    // they only cannot ask this copy to come forward.
+    TDrzene& drzene = g_drzene[Jmeno];
+    drzene.Zamek = fd;  // kept open until the process ends
+    drzene.fd = Naslouchat(Cesta_Instance(slozka, Jmeno, ".sock"));
   }
   Zajistit_Naslouchani();
   return Vysledek_Zabrani::Zabrano;
@@ -182,7 +241,8 @@ Vysledek_Zabrani Zabrat_Instanci(const std::string& Jmeno) {
 bool Poslat_Instanci(const std::string& Jmeno, const std::string& Zprava) {
   if (Zprava.size() > Max_Zprava_Instance) return false;
   sockaddr_un a;
-  const socklen_t delka = Adresa(Jmeno, a);
+  socklen_t delka = 0;
+  if (!Adresa(Adresa_Instance(Jmeno), a, delka)) return false;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // A holder whose queue is full refuses at once rather than making us wait.
@@ -220,9 +280,8 @@ void Nastavit_Prijemce_Instance(std::function<void(const std::string& Zprava)> P
 }
 
 std::string Adresa_Instance(const std::string& Jmeno) {
-  sockaddr_un a;
-  const socklen_t delka = Adresa(Jmeno, a);
-  return std::string(a.sun_path, delka - offsetof(sockaddr_un, sun_path));
+  const std::string slozka = Slozka_Instanci();
+  return slozka.empty() ? std::string() : Cesta_Instance(slozka, Jmeno, ".sock");
 }
 
 }  // namespace platforma

@@ -46,9 +46,10 @@ std::vector<std::string> IPv4_Adresy_Hostitele();
 
 // Starts Program with Argumenty (argv[0] included) in the caller's environment and
 // directory; no descriptor beyond 0-2 is inherited. Na_Pozadi: own session, standard
-// streams on /dev/null. The child is reaped when it ends. Returns its id, 0 on failure.
+// streams on /dev/null. The child is reaped when it ends. Returns its id, 0 on failure;
+// then Duvod (when given) receives the system's text of the reason.
 int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string>& Argumenty,
-                       bool Na_Pozadi);
+                       bool Na_Pozadi, std::string* Duvod = nullptr);
 
 // 0 ended; 1 unexpected failure of opening; 2 the signal failed; 3 no such process,
 // no access, or the process is not the program Ocekavany_Nazev.
@@ -70,6 +71,23 @@ void Nastavit_Prijemce_Instance(std::function<void(const std::string& Zprava)> P
 std::string Adresa_Instance(const std::string& Jmeno);
 // Longest message a holder accepts; a longer one is dropped whole.
 constexpr size_t Max_Zprava_Instance = 4096;
+
+// ---- standard error and the display (Konzole_Linux.cpp) ----
+
+// Writes one line (UTF-8, its line end included) to standard error without ever waiting:
+// a line the reader has no room for now is dropped whole; a reader that has gone away
+// ends nothing. Lines beyond the size a pipe takes at once are cut.
+void Zapsat_Chybovy_Vystup(const std::string& Radek);
+// Makes the standard streams safe to write: a closed one gets /dev/null, so no file the
+// program opens later takes its number (and the lines meant for standard error); a pipe
+// or socket whose reader has gone away fails the write instead of ending the process by
+// a signal. Called once at program start, before anything is opened.
+void Pripravit_Standardni_Proudy();
+
+// The display that DISPLAY names answers a connection within Limit_ms. False when none
+// is named, it cannot be reached, or it accepts and stays silent; true also for a name
+// this check cannot read, which is left to the toolkit.
+bool Displej_Odpovida(int Limit_ms);
 
 // ---- windows of the desktop (Okna_X11.cpp) ----
 

@@ -43,10 +43,15 @@ void Sklidit_Potomka(pid_t pid) {
   }
 }
 
-// Starts the child; its id, 0 on failure. The caller waits for it or has it reaped.
+// Starts the child; its id, or 0 on failure with the system's reason in Duvod when
+// given. The caller waits for it or has it reaped.
 pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>& Argumenty,
-                      bool Na_Pozadi) {
-  if (Program.empty()) return 0;
+                      bool Na_Pozadi, std::string* Duvod) {
+  auto Selhalo = [Duvod](int Chyba) -> pid_t {
+    if (Duvod) *Duvod = Utf8_Na_Cp1250(std::strerror(Chyba));
+    return 0;
+  };
+  if (Program.empty()) return Selhalo(ENOENT);
   const std::string program = Cp1250_Na_Utf8(Program);
   std::vector<std::string> argumenty;
   argumenty.reserve(Argumenty.size());
@@ -58,10 +63,10 @@ pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>
 
   posix_spawn_file_actions_t akce;
   posix_spawnattr_t atributy;
-  if (posix_spawn_file_actions_init(&akce) != 0) return 0;
-  if (posix_spawnattr_init(&atributy) != 0) {
+  if (const int e = posix_spawn_file_actions_init(&akce); e != 0) return Selhalo(e);
+  if (const int e = posix_spawnattr_init(&atributy); e != 0) {
     posix_spawn_file_actions_destroy(&akce);
-    return 0;
+    return Selhalo(e);
   }
   bool pripraveno = true;
   if (Na_Pozadi) {
@@ -84,25 +89,29 @@ pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>
                posix_spawnattr_setflags(&atributy, priznaky) == 0;
 
   pid_t pid = 0;
-  const bool spusteno =
-      pripraveno && posix_spawn(&pid, program.c_str(), &akce, &atributy, argv.data(), environ) == 0;
+  // posix_spawn reports a program that cannot be run (missing, not executable, a bad
+  // interpreter) by the error of its exec.
+  const int chyba = pripraveno ? posix_spawn(&pid, program.c_str(), &akce, &atributy, argv.data(),
+                                             environ)
+                               : ENOMEM;
   posix_spawnattr_destroy(&atributy);
   posix_spawn_file_actions_destroy(&akce);
-  return spusteno && pid > 0 ? pid : 0;
+  if (chyba != 0 || pid <= 0) return Selhalo(chyba != 0 ? chyba : ECHILD);
+  return pid;
 }
 
 }  // namespace
 
 int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string>& Argumenty,
-                       bool Na_Pozadi) {
-  const pid_t pid = Spustit_Potomka(Program, Argumenty, Na_Pozadi);
+                       bool Na_Pozadi, std::string* Duvod) {
+  const pid_t pid = Spustit_Potomka(Program, Argumenty, Na_Pozadi, Duvod);
   if (pid > 0) Sklidit_Potomka(pid);
   return pid;
 }
 
 int Spustit_A_Pockat(const std::string& Program, const std::vector<std::string>& Argumenty,
                      int Limit_ms) {
-  const pid_t pid = Spustit_Potomka(Program, Argumenty, true);
+  const pid_t pid = Spustit_Potomka(Program, Argumenty, true, nullptr);
   if (pid <= 0) return -1;
   // Polled rather than waited for, so that the limit holds whatever the child does.
   const auto konec = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit_ms);

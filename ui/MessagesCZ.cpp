@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include "platform/Platforma.h"
 #include "util/Text.h"
 
 int32_t Napoveda_Kontext = 0;
@@ -217,14 +218,14 @@ void TMessageForm::BitBtn9Click() {
   // opened; the box stays open as it would after showing help.
 }
 
+void Zrcadlit_Na_Chybovy_Vystup(const std::string& Text) {
+  platforma::Zapsat_Chybovy_Vystup(Cp1250_Na_Utf8(Text) + '\n');
+}
+
 int32_t MessageDlgCZ(const std::string& Text, uint8_t Druh, uint16_t Tlacitka,
                      int32_t Vysledek_Po_Cekani, int32_t Cekani_Sekund, int32_t Napoveda) {
   Napoveda_Kontext = Napoveda;
-  std::string Radek = Druh < 4 ? std::string(Tituly[Druh]) + ": " : std::string();
-  Radek += Cp1250_Na_Utf8(Text);
-  Radek += '\n';
-  std::fputs(Radek.c_str(), stderr);
-  std::fflush(stderr);
+  Zrcadlit_Na_Chybovy_Vystup(Druh < 4 ? Utf8_Na_Cp1250(Tituly[Druh]) + ": " + Text : Text);
 
   // Without a widget application there is no screen to show the box on: the message has
   // gone to standard error, and the box ends as its waiting time would, or as closed.

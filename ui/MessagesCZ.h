@@ -48,6 +48,11 @@ inline constexpr int32_t Vysledek_Vsechny = 8;
 int32_t MessageDlgCZ(const std::string& Text, uint8_t Druh, uint16_t Tlacitka,
                      int32_t Vysledek_Po_Cekani, int32_t Cekani_Sekund, int32_t Napoveda);
 
+// Writes Text (cp1250) as one line to standard error. It never waits for the reader: a
+// line the reader has no room for is dropped, and a reader that has gone away ends
+// nothing, so a pipe nobody reads never holds the program up.
+void Zrcadlit_Na_Chybovy_Vystup(const std::string& Text);
+
 // Help context of the dialog opened last.
 extern int32_t Napoveda_Kontext;
 

@@ -292,7 +292,7 @@ std::string Uvozovat_Parametr(const std::string& Parametr) {
 }
 
 bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
-                     int64_t& Id_Procesu) {
+                     int64_t& Id_Procesu, std::string* Duvod) {
   // The show flag has no counterpart here: a started program opens its own windows
   // on the display it finds, or runs without one.
   (void)Zobrazit;
@@ -300,7 +300,9 @@ bool Spustit_Program(const std::string& Program, const std::string& Parametry, b
   // program itself, so the arguments are the program path and the split parameters.
   TPoleString argumenty = Rozdelit_Prikazovy_Radek(Parametry);
   argumenty.insert(argumenty.begin(), Program);
-  Id_Procesu = platforma::Spustit_Proces(Program, argumenty, false);
+  // A started program is independent of the one that started it, as on the family's
+  // original platform.
+  Id_Procesu = platforma::Spustit_Proces(Program, argumenty, true, Duvod);
   return Id_Procesu != 0;
 }
 

@@ -73,10 +73,13 @@ bool Aplikace_Uz_Bezi(const std::string& Instance, const std::string& Trida,
 using TObsluha_Instance = std::function<void(const std::string& Trida, const std::string& Titulek)>;
 void Aplikace_Nastavit_Obsluhu(TObsluha_Instance Obsluha);
 
-// Starts Program with the parameter text split by the Windows command-line rules.
-// Zobrazit has no effect on this system. The child is reaped when it ends.
+// Starts Program with the parameter text split by the Windows command-line rules, as a
+// process of its own: its own session, standard streams on /dev/null, so an end of the
+// caller, its terminal or its process group leaves it running. Zobrazit has no effect on
+// this system. The child is reaped when it ends. On failure Duvod (when given) receives
+// the system's text of the reason.
 bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
-                     int64_t& Id_Procesu);
+                     int64_t& Id_Procesu, std::string* Duvod = nullptr);
 
 // Title of the development environment's main window; a process-wide setting.
 extern std::string Vyvojove_Prostredi_Titulek;

@@ -56,3 +56,38 @@ TEST(Statements, LookupAndCheckReadTheJobAndRunColumns) {
             "posledni_aktivita) from trivasto_log where pc=\"pc1\" and data_name=\"data\" "
             "order by id desc limit 1");
 }
+
+TEST(ProcessId, CellsReadAsTheServerConvertsThem) {
+  struct Pripad {
+    const char* Text;
+    bool Platne;
+    int32_t Id;
+  };
+  const Pripad Pripady[] = {
+      {"", true, 0},                  // no value: no process
+      {"   ", true, 0},
+      {"1234", true, 1234},
+      {" 1234", true, 1234},          // blanks around it, as in a text column
+      {"1234 \t\r\n", true, 1234},
+      {"1234.0", true, 1234},         // the server reads it as 1234
+      {"1234.", true, 1234},
+      {"+77", true, 77},
+      {"-5", true, -5},               // a number, though no process: nothing is ended
+      {"2147483647", true, INT32_MAX},
+      {"2147483648", false, 0},       // beyond any process id
+      {"99999999999999999999", false, 0},
+      {"1234.5", false, 0},           // the server would cut these to get a number
+      {"12a", false, 0},
+      {"1 2", false, 0},
+      {"1e3", false, 0},
+      {".5", false, 0},
+      {"abc", false, 0},
+      {"-", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const auto& P : Pripady) {
+    int32_t Id = -1;
+    EXPECT_EQ(Id_Procesu_Z_Textu(P.Text, Id), P.Platne) << '"' << P.Text << '"';
+    if (P.Platne) EXPECT_EQ(Id, P.Id) << '"' << P.Text << '"';
+  }
+}

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <QElapsedTimer>
@@ -11,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -95,9 +100,12 @@ TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
   const std::string Pc8 = Cp1250_Na_Utf8(Pc);
   Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
       "\", \"záloha\", \"" + Pc8 + "\", \"/data\")");
+  // Ids in text columns, with blanks and a fraction, read as the server reads them.
+  Sql("alter table trivasto_log modify id_procesu_trivasto varchar(20), "
+      "modify id_procesu_robocopy varchar(20)");
   Sql("insert into trivasto_log (pc, data_name, id_procesu_trivasto, id_procesu_robocopy, "
-      "posledni_aktivita) values (\"" + Pc8 + "\", \"záloha\", " + std::to_string(P1) + ", " +
-      std::to_string(P2) + ", now())");
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"záloha\", \" " + std::to_string(P1) +
+      "\", \"" + std::to_string(P2) + ".0 \", now())");
 
   QProcess& P = Spustit_Hlidace(QString::fromUtf8("záloha"));
   ASSERT_TRUE(Dockat_Konce(P, 90)) << P.readAllStandardError().toStdString();
@@ -201,6 +209,180 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   EXPECT_EQ(Log("BEZDB", "_ERRORS.log"),
             (std::vector<std::string>{"Řídící databázi \"\" se nepodařilo otevřít... (DB=\"\")"}));
   EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
+}
+
+// The newest state letter of a process ("S", "Z", ...); empty when it is gone.
+std::string Stav(int64_t Pid) {
+  const std::string Radek = test::Precist("/proc/" + std::to_string(Pid) + "/stat");
+  const size_t Z = Radek.rfind(')');
+  return Z == std::string::npos || Z + 2 >= Radek.size() ? "" : Radek.substr(Z + 2, 1);
+}
+
+TEST_F(Hlidac_Proces, RestartedBackupLeadsItsOwnSessionAndOutlivesTheWatchdogsGroup) {
+  // The restarted backup notes its id, its session and its standard streams, then runs on.
+  test::Zapsat(Adresar / "Trivasto.exe",
+               "#!/bin/sh\n"
+               "d=$(dirname \"$0\")\n"
+               "p=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+               "{ echo $$; cut -d' ' -f6 /proc/$$/stat; echo \"$p\"; } > \"$d/novy.tmp\"\n"
+               "mv \"$d/novy.tmp\" \"$d/novy.txt\"\n"
+               "while :; do sleep 1; done\n");
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
+      "\", \"sezeni\", \"" + Pc8 + "\", \"/data\")");
+  Sql("insert into trivasto_log (pc, data_name, posledni_aktivita) values (\"" + Pc8 +
+      "\", \"sezeni\", now() - interval 1 hour)");
+
+  // The watchdog leads a process group of its own, as a job of a shell would.
+  QProcess& P = Spustit_Hlidace("sezeni", [] { setpgid(0, 0); });
+  const int64_t Hlidac = P.processId();
+  for (int i = 0; i < 1200 && !fs::exists(Adresar / "novy.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(Adresar / "novy.txt")) << P.readAllStandardError().toStdString();
+  TPoleString Novy;
+  Seznam_To_Pole(test::Precist(Adresar / "novy.txt"), "\n", Novy, false);
+  ASSERT_EQ(Novy.size(), 5u);
+  const int64_t Zaloha = std::stoll(Novy[0]);
+  Procesy.push_back(Zaloha);
+  EXPECT_EQ(Novy[1], Novy[0]);  // it leads a session of its own
+  EXPECT_NE(std::stoll(Novy[1]), static_cast<int64_t>(getsid(static_cast<pid_t>(Hlidac))));
+  EXPECT_EQ(Novy[2], "/dev/null");
+  EXPECT_EQ(Novy[3], "/dev/null");
+  EXPECT_EQ(Novy[4], "/dev/null");
+
+  // A kill of the watchdog's whole group (Ctrl+C, a hang-up of its terminal) spares it.
+  ASSERT_EQ(kill(-static_cast<pid_t>(Hlidac), SIGKILL), 0);
+  ASSERT_TRUE(P.waitForFinished(20000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(Bezi(Zaloha));
+  EXPECT_NE(Stav(Zaloha), "Z");
+  EXPECT_NE(Stav(Zaloha), "");
+}
+
+TEST_F(Hlidac_Proces, FailedStartAndUnreadableProcessIdAreErrorLinesAndTheCycleGoesOn) {
+  // The backup application is missing; a live copy tool stands under an id that is fine.
+  fs::remove(Adresar / "Trivasto.exe");
+  const int64_t P2 = Spustit("RoboCopy.exe", "300");
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("alter table trivasto_log modify id_procesu_trivasto varchar(20), "
+      "modify id_procesu_robocopy varchar(20)");
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
+      "\", \"nestartuje\", \"" + Pc8 + "\", \"/data\"), (\"" + Pc8 + "\", \"spatne_id\", \"" +
+      Pc8 + "\", \"/data\")");
+  Sql("insert into trivasto_log (pc, data_name, id_procesu_trivasto, id_procesu_robocopy, "
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"nestartuje\", null, null, now()), (\"" +
+      Pc8 + "\", \"spatne_id\", \"12a\", \"" + std::to_string(P2) + "\", now())");
+
+  QProcess& Nestartuje = Spustit_Hlidace("nestartuje");
+  QProcess& Spatne_Id = Spustit_Hlidace("spatne_id");
+  // Two restarts that failed, each with its line: the cycle goes on after the first.
+  for (int i = 0; i < 2400 && Log("NESTARTUJE", "_ERRORS.log").size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto Chyby = Log("NESTARTUJE", "_ERRORS.log");
+  ASSERT_EQ(Chyby.size(), 2u) << Nestartuje.readAllStandardError().toStdString();
+  const std::string Zacatek = "Aplikaci TRIVASTO.EXE / NESTARTUJE se nepodařilo spustit... (" +
+                              (Adresar / "Trivasto.exe").string() + ": ";
+  for (const auto& Radek : Chyby) {
+    EXPECT_EQ(Radek.rfind(Zacatek, 0), 0u) << Radek;
+    EXPECT_GT(Radek.size(), Zacatek.size() + 1) << "no reason given: " << Radek;
+    EXPECT_EQ(Radek.back(), ')') << Radek;
+  }
+  size_t Starty = 0;
+  for (const auto& Radek : Log("NESTARTUJE", "_OK.log"))
+    Starty += Radek == "Spouštím aplikaci Trivasto.exe / NESTARTUJE";
+  EXPECT_GE(Starty, 2u);
+  EXPECT_EQ(Nestartuje.state(), QProcess::Running);
+
+  // An id that is no number: said so, nothing ended, nothing started beside the backup.
+  const auto Chyby_Id = Log("SPATNE_ID", "_ERRORS.log");
+  ASSERT_FALSE(Chyby_Id.empty()) << Spatne_Id.readAllStandardError().toStdString();
+  EXPECT_EQ(Chyby_Id[0], "Záznam zálohy SPATNE_ID nemá platné ID procesu (TRIVASTO.EXE: \"12a\", "
+                         "ROBOCOPY.EXE: \"" + std::to_string(P2) + "\")...");
+  const auto OK_Id = Log("SPATNE_ID", "_OK.log");
+  ASSERT_EQ(OK_Id.size(), 1u);  // the start line of the watch only
+  EXPECT_TRUE(Bezi(P2));
+  EXPECT_EQ(Spatne_Id.state(), QProcess::Running);
+}
+
+// An X display that accepts connections and never answers: a listener nobody accepts on.
+class Mlcici_Displej {
+ public:
+  Mlcici_Displej() {
+    mkdir("/tmp/.X11-unix", 01777);
+    for (int n = 300 + getpid() % 500; n < 2000 && fd_ < 0; ++n) {
+      const std::string Cesta = "/tmp/.X11-unix/X" + std::to_string(n);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::memcpy(a.sun_path, Cesta.data(), Cesta.size());
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, 16) == 0) {
+        fd_ = fd;
+        cesta_ = Cesta;
+        cislo_ = n;
+      } else {
+        close(fd);
+      }
+    }
+  }
+  ~Mlcici_Displej() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(cesta_.c_str());
+  }
+  QString Displej() const { return ":" + QString::number(cislo_); }
+  bool Pripraven() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  int cislo_ = 0;
+  std::string cesta_;
+};
+
+TEST_F(Hlidac_Proces, SilentDisplayAndStandardErrorNobodyReadsHoldNothingUp) {
+  // Every watchdog here ends a finished remote run: four lines in its OK log, no more.
+  Mlcici_Displej Displej;
+  ASSERT_TRUE(Displej.Pripraven());
+  // A pipe already full before the start, and one whose reading end is closed.
+  int Plna[2], Zavrena[2];
+  ASSERT_EQ(pipe2(Plna, O_CLOEXEC | O_NONBLOCK), 0);
+  ASSERT_EQ(pipe2(Zavrena, O_CLOEXEC), 0);
+  const std::string Blok(4096, 'x');
+  while (write(Plna[1], Blok.data(), Blok.size()) > 0 || write(Plna[1], "x", 1) > 0) {
+  }
+  ASSERT_EQ(fcntl(Plna[1], F_SETFL, 0), 0);  // a writer waits on it as on any pipe
+  close(Zavrena[0]);
+
+  const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
+  const char* Ulohy[] = {"displej", "plna", "zavrena", "bez"};
+  for (const char* Uloha : Ulohy) {
+    Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"JINY\", \"" +
+        std::string(Uloha) + "\", \"JINY\", \"" + Share + "\")");
+    Sql("insert into trivasto_log (pc, data_name, ukonceno, posledni_aktivita) values "
+        "(\"JINY\", \"" + std::string(Uloha) + "\", now(), now())");
+  }
+  QProcess& Na_Displeji = Spustit_Hlidace("displej", {}, [&](QProcessEnvironment& E) {
+    E.remove("QT_QPA_PLATFORM");
+    E.insert("DISPLAY", Displej.Displej());
+  });
+  const int Plna_Zapis = Plna[1], Zavrena_Zapis = Zavrena[1];
+  QProcess& Do_Plne = Spustit_Hlidace("plna", [Plna_Zapis] { dup2(Plna_Zapis, 2); });
+  QProcess& Do_Zavrene = Spustit_Hlidace("zavrena", [Zavrena_Zapis] { dup2(Zavrena_Zapis, 2); });
+  // No standard error at all: no file opened later may take its place.
+  QProcess& Bez = Spustit_Hlidace("bez", [] { close(2); });
+
+  for (auto [P, Uloha] : {std::pair{&Na_Displeji, "DISPLEJ"}, std::pair{&Do_Plne, "PLNA"},
+                          std::pair{&Do_Zavrene, "ZAVRENA"}, std::pair{&Bez, "BEZ"}}) {
+    SCOPED_TRACE(Uloha);
+    ASSERT_TRUE(Dockat_Konce(*P, 90));
+    EXPECT_EQ(P->exitCode(), 0);
+    const auto OK = Log(Uloha, "_OK.log");
+    ASSERT_EQ(OK.size(), 4u);
+    EXPECT_EQ(OK[1], "Záloha " + std::string(Uloha) + " ukončena...");
+  }
+  // The silent display counted as none: the program ran offscreen and said so there.
+  EXPECT_NE(Na_Displeji.readAllStandardError().toStdString().find("Záloha DISPLEJ ukončena..."),
+            std::string::npos);
+  for (int fd : {Plna[0], Plna[1], Zavrena[1]}) close(fd);
 }
 
 }  // namespace

@@ -50,12 +50,15 @@ class Slozka_Programu : public Databazovy_Test {
                CZ("Doba nečinnosti") + "=" + std::to_string(Limit) + "\r\n");
   }
 
-  // A watchdog for the job; V_Potomkovi runs in the child before the program starts.
-  QProcess& Spustit_Hlidace(const QString& Zaloha, std::function<void()> V_Potomkovi = {}) {
+  // A watchdog for the job; V_Potomkovi runs in the child before the program starts (its
+  // standard streams are set up by then), Upravit changes the environment it gets.
+  QProcess& Spustit_Hlidace(const QString& Zaloha, std::function<void()> V_Potomkovi = {},
+                            std::function<void(QProcessEnvironment&)> Upravit = {}) {
     Hlidaci.push_back(std::make_unique<QProcess>());
     QProcess& P = *Hlidaci.back();
     QProcessEnvironment Prostredi = QProcessEnvironment::systemEnvironment();
     Prostredi.insert("QT_QPA_PLATFORM", "offscreen");
+    if (Upravit) Upravit(Prostredi);
     P.setProcessEnvironment(Prostredi);
     if (V_Potomkovi) P.setChildProcessModifier(V_Potomkovi);
     P.start(QString::fromStdString((Adresar / "Trivasto_hlidac.exe").string()), {Zaloha});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,8 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "common/Pomocnik.h"
 
 #include "platform/Platforma.h"
 #include "util/Rutiny.h"
@@ -67,13 +74,20 @@ class Instance : public ::testing::Test {
     }
   }
 
-  // A second copy of this program that holds Jmeno (or finds it taken).
-  QProcess* Spustit_Drzitele(const std::string& Jmeno, const char* Ocekavany_Stav) {
+  // A second copy of this program that holds Jmeno (or finds it taken); Jako_Nobody runs
+  // it as the user nobody.
+  QProcess* Spustit_Drzitele(const std::string& Jmeno, const char* Ocekavany_Stav,
+                             bool Jako_Nobody = false) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TRIVASTO_DRZITEL", QString::fromStdString(Cp1250_Na_Utf8(Jmeno)));
     p->setProcessEnvironment(env);
-    p->start(QString::fromStdString("/proc/" + std::to_string(getpid()) + "/exe"),
+    if (Jako_Nobody) {
+      p->setChildProcessModifier([] {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
+      });
+    }
+    p->start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
              {"--gtest_filter=PomocnyProces.DISABLED_DrziInstanci",
               "--gtest_also_run_disabled_tests"});
     EXPECT_TRUE(p->waitForStarted(20000));
@@ -220,6 +234,89 @@ TEST_F(Instance, TooLongRequestIsNotSent) {
   EXPECT_TRUE(Aplikace_Uz_Bezi(jmeno, "TForm1", "kratky"));
   Cekat_Na(1);
   EXPECT_EQ(prijate, std::vector<std::string>{"TForm1|kratky"});
+}
+
+// The environment variable for the life of the object; nullopt: unset.
+class Promenna {
+ public:
+  Promenna(const char* Jmeno, std::optional<std::string> Hodnota) : jmeno_(Jmeno) {
+    if (const char* h = std::getenv(Jmeno)) puvodni_ = h;
+    if (Hodnota)
+      setenv(Jmeno, Hodnota->c_str(), 1);
+    else
+      unsetenv(Jmeno);
+  }
+  ~Promenna() {
+    if (puvodni_)
+      setenv(jmeno_, puvodni_->c_str(), 1);
+    else
+      unsetenv(jmeno_);
+  }
+
+ private:
+  const char* jmeno_;
+  std::optional<std::string> puvodni_;
+};
+
+namespace fs = std::filesystem;
+
+TEST_F(Instance, AnotherUserNeitherTakesTheNameFirstNorPlantsTheFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  test::Docasny_Adresar temp;  // a shared temporary folder, as /tmp is
+  fs::permissions(temp.Cesta(), fs::perms::all | fs::perms::sticky_bit);
+  const Promenna tmpdir("TMPDIR", temp.Text());
+  const Promenna runtime("XDG_RUNTIME_DIR", std::nullopt);
+
+  // nobody holds the same name first, in a folder of his own: ours stays free.
+  const std::string jmeno = Jedinecne("TRIVASTO_HLIDAC.EXE_CIZI");
+  Spustit_Drzitele(jmeno, "DRZI", true);
+  EXPECT_FALSE(Aplikace_Uz_Bezi(jmeno, "TForm1", "x"));
+  EXPECT_TRUE(Aplikace_Uz_Bezi(jmeno, "TForm1", "x"));
+  // Our folder admits nobody else.
+  const fs::path nase = temp / ("trivasto-" + std::to_string(geteuid()));
+  struct stat st {};
+  ASSERT_EQ(lstat(nase.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The folder planted before us by another user, or left open to all, or a link: never
+  // used. Without a runtime folder no mark is held; with one, the mark moves there.
+  const fs::path jiny = temp / "jinde";
+  fs::create_directory(jiny);
+  fs::permissions(jiny, fs::perms::owner_all);
+  const std::function<void(const fs::path&)> Podvrhy[] = {
+      [](const fs::path& f) {
+        fs::create_directory(f);
+        fs::permissions(f, fs::perms::owner_all);
+        ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+      },
+      [](const fs::path& f) {
+        fs::create_directory(f);
+        fs::permissions(f, fs::perms::all);
+      },
+      [&jiny](const fs::path& f) { fs::create_directory_symlink(jiny, f); },
+  };
+  int pripad = 0;
+  for (const auto& Podvrh : Podvrhy) {
+    SCOPED_TRACE(pripad);
+    test::Docasny_Adresar sdilena;
+    fs::permissions(sdilena.Cesta(), fs::perms::all | fs::perms::sticky_bit);
+    const Promenna jina_temp("TMPDIR", sdilena.Text());
+    const fs::path podvrzena = sdilena / ("trivasto-" + std::to_string(geteuid()));
+    ASSERT_NO_FATAL_FAILURE(Podvrh(podvrzena));
+    const std::string nazev = jmeno + "_" + std::to_string(pripad++);
+    EXPECT_FALSE(Aplikace_Uz_Bezi(nazev, "", ""));
+    EXPECT_FALSE(Aplikace_Uz_Bezi(nazev, "", ""));  // no mark held
+    EXPECT_TRUE(fs::is_empty(podvrzena));
+    EXPECT_TRUE(fs::is_empty(jiny));
+
+    test::Docasny_Adresar beh;
+    fs::permissions(beh.Cesta(), fs::perms::owner_all);
+    const Promenna runtime_uzivatele("XDG_RUNTIME_DIR", beh.Text());
+    EXPECT_FALSE(Aplikace_Uz_Bezi(nazev, "", ""));
+    EXPECT_TRUE(Aplikace_Uz_Bezi(nazev, "", ""));
+    EXPECT_FALSE(fs::is_empty(beh / "trivasto"));
+    EXPECT_TRUE(fs::is_empty(podvrzena));
+  }
 }
 
 }  // namespace

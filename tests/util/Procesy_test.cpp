@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,15 +88,16 @@ TEST(Procesy, SpustitProgramRunsInTheCallersDirectory) {
 TEST(Procesy, SpustitProgramFailures) {
   test::Docasny_Adresar d;
   test::Zapsat(d / "neni_spustitelny", "#!/bin/sh\n");
-  int64_t pid = 77;
-  EXPECT_FALSE(Spustit_Program(Cp(d / "neni"), "a", true, pid));
-  EXPECT_EQ(pid, 0);
-  pid = 77;
-  EXPECT_FALSE(Spustit_Program(Cp(d / "neni_spustitelny"), "", true, pid));
-  EXPECT_EQ(pid, 0);
-  pid = 77;
-  EXPECT_FALSE(Spustit_Program("", "", true, pid));
-  EXPECT_EQ(pid, 0);
+  // Each failure comes with the system's reason.
+  const std::pair<std::string, int> Pripady[] = {
+      {Cp(d / "neni"), ENOENT}, {Cp(d / "neni_spustitelny"), EACCES}, {"", ENOENT}};
+  for (const auto& [program, chyba] : Pripady) {
+    int64_t pid = 77;
+    std::string duvod;
+    EXPECT_FALSE(Spustit_Program(program, "a", true, pid, &duvod)) << program;
+    EXPECT_EQ(pid, 0);
+    EXPECT_EQ(duvod, Utf8_Na_Cp1250(std::strerror(chyba))) << program;
+  }
 }
 
 TEST(Procesy, QProcessKeepsItsExitStatusBesideOurChildren) {
