@@ -16,10 +16,48 @@ TEST(Text, EveryByteSurvivesRoundTrip) {
   EXPECT_EQ(Utf8_Na_Cp1250(Cp1250_Na_Utf8(all)), all);
 }
 
-TEST(Text, UnmappableAndMalformedBecomeQuestionMark) {
-  EXPECT_EQ(Utf8_Na_Cp1250("a\xE4\xB8\xAD" "b"), "a?b");        // a CJK character
-  EXPECT_EQ(Utf8_Na_Cp1250("a\xC3"), "a?");                      // cut sequence
-  EXPECT_EQ(Utf8_Na_Cp1250("\xFF\x80x"), "??x");                 // stray bytes
+TEST(Text, StrictDecoderRefusesEveryMalformedSequence) {
+  struct Pripad {
+    const char* utf8;
+    const char* cp1250;  // each malformed sequence is one '?'
+    bool presne;
+  };
+  const Pripad pripady[] = {
+      {"z\xC3\xA1loha ?", "z\xE1loha ?", true},                 // á, and a real '?'
+      {"\xE2\x82\xAC", "\x80", true},                          // the euro sign, 3 bytes
+      {"a\xE4\xB8\xAD" "b", "a?b", false},                      // valid, but not in cp1250
+      {"\xF0\x9F\x98\x80", "?", false},                        // valid 4 bytes, not in cp1250
+      {"..\xC0\xAF..\xC0\xAF" "X", "..??..??X", false},         // overlong '/'
+      {"a\xC0\x80" "b", "a??b", false},                          // overlong NUL
+      {"\xC1\xBF", "??", false},                                // overlong 2 bytes
+      {"\xE0\x80\xAF", "???", false},                           // overlong 3 bytes
+      {"\xF0\x80\x80\xAF", "????", false},                     // overlong 4 bytes
+      {"\xED\xA0\x80" "x", "???x", false},                      // surrogate D800
+      {"\xED\xBF\xBF", "???", false},                           // surrogate DFFF
+      {"\xF4\x90\x80\x80", "????", false},                     // beyond U+10FFFF
+      {"\xF5\x80", "??", false},                                // never a leading byte
+      {"a\xC3", "a?", false},                                    // cut at the end
+      {"\xE2\x82" "x", "?x", false},                             // cut inside: one '?'
+      {"\xF0\x9F\x98" "\xC3\xA1", "?\xE1", false},              // cut, then a good á
+      {"\xFF\x80x", "??x", false},                               // stray bytes
+      {"\xC3\xC3\xA1", "?\xE1", false},                          // lead byte without its tail
+  };
+  for (const Pripad& p : pripady) {
+    std::string cp;
+    EXPECT_EQ(Utf8_Na_Cp1250_Presne(p.utf8, cp), p.presne) << p.utf8;
+    EXPECT_EQ(cp, p.cp1250) << p.utf8;
+    EXPECT_EQ(Utf8_Na_Cp1250(p.utf8), p.cp1250) << p.utf8;
+  }
+}
+
+TEST(Text, ControlCharactersAreC0DelAndTheC1StandIns) {
+  std::string ridici;
+  for (int i = 0; i < 256; ++i)
+    if (Je_Ridici_Znak(static_cast<char>(i))) ridici += static_cast<char>(i);
+  std::string cekane;
+  for (int i = 0; i < 0x20; ++i) cekane += static_cast<char>(i);
+  cekane += "\x7F\x81\x83\x88\x90\x98";
+  EXPECT_EQ(ridici, cekane);
 }
 
 TEST(Text, UpperCaseIncludesCzechLetters) {
