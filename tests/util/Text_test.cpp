@@ -50,6 +50,29 @@ TEST(Text, StrictDecoderRefusesEveryMalformedSequence) {
   }
 }
 
+// An exact conversion gives back the very bytes it was made from: whatever decodes
+// "exactly" in another spelling (an overlong form) would show here. Every sequence of
+// two bytes, and of three and four bytes after the lead bytes with special ranges.
+TEST(Text, ExactConversionRoundTripsForEverySequenceTried) {
+  std::string cp;
+  size_t presnych = 0;
+  auto Zkusit = [&](const std::string& utf8) {
+    if (!Utf8_Na_Cp1250_Presne(utf8, cp)) return;
+    ++presnych;
+    ASSERT_EQ(Cp1250_Na_Utf8(cp), utf8);
+  };
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      Zkusit({static_cast<char>(a), static_cast<char>(b)});
+      for (int lead : {0xE0, 0xE2, 0xED, 0xEF})
+        Zkusit({static_cast<char>(lead), static_cast<char>(a), static_cast<char>(b)});
+      for (int lead : {0xF0, 0xF4})
+        Zkusit({static_cast<char>(lead), static_cast<char>(a), static_cast<char>(b), '\x80'});
+    }
+  // More than the pairs of ASCII characters: the cp1250 letters count as well.
+  EXPECT_GT(presnych, 128u * 128u);
+}
+
 TEST(Text, ControlCharactersAreC0DelAndTheC1StandIns) {
   std::string ridici;
   for (int i = 0; i < 256; ++i)
