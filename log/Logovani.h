@@ -16,8 +16,8 @@ struct TLog {
 void Log_Nastavit(TLog& Log, const std::string& Soubor, int32_t Max_Velikost);
 // Appends "YYYY-MM-DD HH:MM:SS.mmm: " + Zprava + CR LF (an empty message gives the
 // line end only). The message always stays one line: its control bytes (below 0x20
-// but TAB, and 0x7F; CR and LF among them) are written as '?'; every other byte as it
-// is. A line is written whole or not at all. Never fails loudly: when the file cannot
+// but TAB, and 0x7F; CR and LF among them) are written as blanks; every other byte as
+// it is. A line is written whole or not at all. Never fails loudly: when the file cannot
 // be opened, another process is writing a line to it at that moment, or the line does
 // not fit (disk full, file-size limit), the line is lost.
 void Log_Zapsat(TLog& Log, const std::string& Zprava);

@@ -85,9 +85,9 @@ TEST_F(LogTest, MessageStaysOneLineWhateverItHolds) {
   Log_Zapsat(l, std::string("a\0b\x01\x1F\x7F\tc\x80\x81\xFF", 11));
   Log_Zapsat(l, "\r\n");
   EXPECT_EQ(test::Precist(Cesta("X_OK.log")),
-            "2024-03-07 09:05:03.045: aktivita 2024-03-07??2024-03-07 09:05:04.000: podvrzeny??\r\n"
-            "2024-03-07 09:05:03.045: a?b???\tc\x80\x81\xFF\r\n"
-            "2024-03-07 09:05:03.045: ??\r\n");
+            "2024-03-07 09:05:03.045: aktivita 2024-03-07  2024-03-07 09:05:04.000: podvrzeny  \r\n"
+            "2024-03-07 09:05:03.045: a b   \tc\x80\x81\xFF\r\n"
+            "2024-03-07 09:05:03.045:   \r\n");
 }
 
 // A line that does not fit whole is not written at all; the next one that fits is.
