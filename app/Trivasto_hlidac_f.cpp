@@ -1,5 +1,7 @@
 #include "app/Trivasto_hlidac_f.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -35,9 +37,13 @@ bool Bez_Obrazovky() { return QGuiApplication::platformName() == QLatin1String("
 int Nazev_Z_Parametru(const std::vector<std::string>& Parametry, std::string& Nazev_Zalohy) {
   if (Parametry.size() > 1) return 2;
   if (Parametry.empty()) return 1;
-  const std::string& Parametr = Parametry.front();
-  if (Parametr.empty() || Parametr.find_first_of("/\\:") != std::string::npos) return 1;
-  Nazev_Zalohy = Velka_Pismena(Utf8_Na_Cp1250(Parametr));
+  // Checked after the conversion, which is what the log files' names are made of.
+  std::string Nazev;
+  if (!Utf8_Na_Cp1250_Presne(Parametry.front(), Nazev) || Nazev.empty() ||
+      Nazev.find_first_of("/\\:") != std::string::npos ||
+      std::any_of(Nazev.begin(), Nazev.end(), Je_Ridici_Znak))
+    return 1;
+  Nazev_Zalohy = Velka_Pismena(Nazev);
   return 0;
 }
 

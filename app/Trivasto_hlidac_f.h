@@ -24,8 +24,9 @@ extern bool Vzdalena_Zaloha;
 
 // The job name from the command-line arguments (UTF-8, without the program's name).
 // 0: Nazev_Zalohy is the one parameter in cp1250, upper-cased; 1: no usable parameter
-// (none, an empty one, or one holding '/', '\' or ':', which cannot be part of the log
-// files' names); 2: more than one parameter.
+// (none, an empty one, one that is no exact UTF-8 text of cp1250 characters, or one
+// holding '/', '\', ':' or a control character, which cannot be part of the log files'
+// names); 2: more than one parameter.
 int Nazev_Z_Parametru(const std::vector<std::string>& Parametry, std::string& Nazev_Zalohy);
 
 class TForm1 : public QWidget {

@@ -22,10 +22,11 @@ std::string Sekce_Okna(const std::string& Nazev_Zalohy) {
 
 // Reads an integer with its default and writes the default back when that is what
 // came out, so the key exists for the administrator afterwards and a value that is no
-// integer is replaced.
+// integer is replaced. With Nezaporne a negative value counts as no integer.
 int32_t Cislo_S_Vychozim(TIniSoubor& Soubor, const std::string& Sekce, const std::string& Klic,
-                         int32_t Vychozi) {
-  const int32_t v = Soubor.Cist_Cislo(Sekce, Klic, Vychozi);
+                         int32_t Vychozi, bool Nezaporne = false) {
+  int32_t v = Soubor.Cist_Cislo(Sekce, Klic, Vychozi);
+  if (Nezaporne && v < 0) v = Vychozi;
   if (v == Vychozi) Soubor.Zapsat_Cislo(Sekce, Klic, Vychozi);
   return v;
 }
@@ -68,7 +69,9 @@ void Nacti_Ini(const std::string& Nazev_Zalohy) {
     Ini.X = f.Cist_Cislo(okno, "X", 0);
     Ini.Y = f.Cist_Cislo(okno, "Y", 0);
     if (Aplikace == APLIKACE_HLIDAC)
-      Ini.Doba_Necinnosti = Cislo_S_Vychozim(f, Sekce_Programu(), CZ("Doba nečinnosti"), 1);
+      // A negative limit would make every fresh run hung.
+      Ini.Doba_Necinnosti =
+          Cislo_S_Vychozim(f, Sekce_Programu(), CZ("Doba nečinnosti"), 1, true);
   } catch (...) {
     // What was read so far stays; the rest keeps its zero value.
   }

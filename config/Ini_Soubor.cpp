@@ -20,7 +20,7 @@ TStav Nacist(const std::string& Cesta, std::string& Obsah) {
   // Asked first so that an oversized file is not read only to be refused.
   if (Velikost_Souboru(Cesta) > static_cast<int64_t>(kMax_Velikost)) return TStav::Chyba;
   int64_t velikost = 0;
-  const int r = Precist_Zacatek_Souboru(Cesta, kMax_Velikost, Obsah, velikost);
+  const int r = Precist_Upravovany_Soubor(Cesta, kMax_Velikost, Obsah, velikost);
   if (r == 1) return TStav::Chybi;
   if (r != 0 || velikost > static_cast<int64_t>(kMax_Velikost)) {
     Obsah.clear();
@@ -217,36 +217,38 @@ bool TIniSoubor::Zapsat_Text(const std::string& Sekce, const std::string& Klic,
         !Jeden_Radek(Hodnota))
       return false;
 
-    std::string obsah;
-    if (Nacist(Cesta_, obsah) == TStav::Chyba) return false;
-    const TNalez n = Najit(obsah, sekce, klic);
-    std::string nove;
-    if (n.Klic) {
-      const TRadek& r = n.Radek_Klice;
-      if (r.Hodnota == Hodnota) return true;  // nothing changes: leave the file alone
-      nove.reserve(obsah.size() + Hodnota.size() + 2);
-      nove.append(obsah, 0, r.Rovnitko + 1);
-      nove += Hodnota;
-      nove += "\r\n";
-      nove.append(obsah, r.Dalsi, std::string::npos);
-    } else if (n.Sekce) {
-      const TRadek& r = n.Posledni;
-      nove.reserve(obsah.size() + klic.size() + Hodnota.size() + 5);
-      nove.append(obsah, 0, r.Dalsi);
-      if (!r.Ma_Konec) nove += "\r\n";
-      nove.append(klic);
-      nove += "=" + Hodnota + "\r\n";
-      nove.append(obsah, r.Dalsi, std::string::npos);
-    } else {
-      nove = std::move(obsah);
-      if (!nove.empty() && nove.back() != '\n') nove += "\r\n";
-      nove += "[";
-      nove.append(sekce);
-      nove += "]\r\n";
-      nove.append(klic);
-      nove += "=" + Hodnota + "\r\n";
-    }
-    return Nahradit_Obsah_Souboru(Cesta_, nove);
+    // Read, change and write under one lock, so that a change made by another process
+    // at the same moment is never lost.
+    return Upravit_Obsah_Souboru(
+        Cesta_, kMax_Velikost, [&](const std::string& obsah, std::string& nove) {
+          const TNalez n = Najit(obsah, sekce, klic);
+          if (n.Klic) {
+            const TRadek& r = n.Radek_Klice;
+            if (r.Hodnota == Hodnota) return TUprava::Beze_Zmeny;  // leave the file alone
+            nove.reserve(obsah.size() + Hodnota.size() + 2);
+            nove.append(obsah, 0, r.Rovnitko + 1);
+            nove += Hodnota;
+            nove += "\r\n";
+            nove.append(obsah, r.Dalsi, std::string::npos);
+          } else if (n.Sekce) {
+            const TRadek& r = n.Posledni;
+            nove.reserve(obsah.size() + klic.size() + Hodnota.size() + 5);
+            nove.append(obsah, 0, r.Dalsi);
+            if (!r.Ma_Konec) nove += "\r\n";
+            nove.append(klic);
+            nove += "=" + Hodnota + "\r\n";
+            nove.append(obsah, r.Dalsi, std::string::npos);
+          } else {
+            nove = obsah;
+            if (!nove.empty() && nove.back() != '\n') nove += "\r\n";
+            nove += "[";
+            nove.append(sekce);
+            nove += "]\r\n";
+            nove.append(klic);
+            nove += "=" + Hodnota + "\r\n";
+          }
+          return TUprava::Zapsat;
+        });
   } catch (...) {
     return false;
   }

@@ -13,9 +13,14 @@
 // Writing: the first such key gets its new value in place, a missing key goes after
 // the last line of its section, a missing section to the end of the file. Names and
 // values that cannot stand on one line (CR, LF, NUL, a key with '=' or starting with
-// ';' or '[') are refused. The file is replaced as a whole (temporary file, then
-// rename), so a crash never leaves half of it; a file that could not be read is never
-// written.
+// ';' or '[') are refused. A write reads, changes and writes the file under a lock
+// that every write takes, also in other processes, so two programs writing at once
+// both get their change. The file is replaced as a whole (temporary file, then rename),
+// so a crash or a full disk never leaves half of it; a file nobody may write (no write
+// permission) is left alone; a symbolic link is written through to its target; a file
+// with several hard links, or in a folder that takes no new file, is rewritten in
+// place only once room for its whole new content is reserved. A file that could not be
+// read is never written; whenever the write fails the old content stays as it was.
 
 #include <cstdint>
 #include <string>

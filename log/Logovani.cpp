@@ -2,7 +2,6 @@
 
 #include "platform/Log_Soubor.h"
 #include "platform/Platforma.h"
-#include "platform/Soubor_Obsah.h"
 #include "util/Datum.h"
 #include "util/Kopie_souboru.h"
 #include "util/Rutiny.h"
@@ -55,13 +54,25 @@ void Vytvorit_Adresare(const std::string& Adresar) {
   platforma::Vytvorit_Adresar(Cesta);
 }
 
+// A message is one line whatever it holds: a CR or LF from a database cell or a name
+// must not start a line of its own that looks like one of ours. A blank keeps the parts
+// of a message readable ("text\rSQL dotaz: ..." reads "text SQL dotaz: ..."), and a
+// forged time stamp then stands inside the line, never at its start. Other bytes stay.
+char Znak_Radku(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b < 0x20 && c != '\t') || b == 0x7F ? ' ' : c;
+}
+
 std::string Sestavit_Radek(const std::string& Zprava) {
   if (Zprava.empty()) return "\r\n";
   // Date, time and milliseconds from one reading of the clock.
   const TDatumCas t = Ted();
   int r, m, d, h, mi, s, ms;
   Dekodovat_DatumCas(t, r, m, d, h, mi, s, ms);
-  return DatumCas_Na_Text(t) + "." + Cislo_Tri_Cislice(ms) + ": " + Zprava + "\r\n";
+  std::string Radek = DatumCas_Na_Text(t) + "." + Cislo_Tri_Cislice(ms) + ": ";
+  Radek.reserve(Radek.size() + Zprava.size() + 2);
+  for (char c : Zprava) Radek += Znak_Radku(c);
+  return Radek + "\r\n";
 }
 
 }  // namespace
@@ -96,7 +107,7 @@ void Log_Zapsat(TLog& Log, const std::string& Zprava) {
   if (Log.Otevreno) return;
   Log_Otevrit(Log);
   try {
-    if (Log.Textovy_Soubor >= 0) Zapsat_Cely_Obsah(Log.Textovy_Soubor, Sestavit_Radek(Zprava));
+    if (Log.Textovy_Soubor >= 0) Log_Pripojit_Radek(Log.Textovy_Soubor, Sestavit_Radek(Zprava));
   } catch (...) {
     // A clock or allocation failure loses this line only.
   }

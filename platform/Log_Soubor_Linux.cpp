@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/Log_Soubor.h"
+#include "platform/Soubor_Obsah.h"
 #include "util/Text.h"
 
 int Log_Prejmenovat_Bez_Prepsani(const std::string& Z, const std::string& Na) {
@@ -42,6 +43,18 @@ int Log_Otevrit_Pro_Zapis(const std::string& Cesta) {
     return -1;
   }
   return fd;
+}
+
+bool Log_Pripojit_Radek(int Soubor, const std::string& Radek) {
+  // Every writer holds the file's lock while it appends, so the length read here is
+  // where this line begins.
+  struct stat st {};
+  if (::fstat(Soubor, &st) != 0) return false;
+  if (Zapsat_Cely_Obsah(Soubor, Radek)) return true;
+  // Shrinking needs no room and is allowed beyond the file-size limit.
+  while (::ftruncate(Soubor, st.st_size) != 0 && errno == EINTR) {
+  }
+  return false;
 }
 
 void Log_Zavrit_Soubor(int Soubor) {

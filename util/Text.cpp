@@ -74,32 +74,77 @@ char Z_Unicode(uint32_t cp) {
   return '?';
 }
 
+// Decodes the UTF-8 character at s[i] by the strict rules: no overlong forms, no
+// surrogates, nothing beyond U+10FFFF, every continuation byte in its allowed range.
+// Gives the number of bytes taken. A malformed sequence sets platny false and takes
+// its longest valid beginning (at least one byte), so it counts as one bad character
+// and reading goes on at the first byte that cannot belong to it.
+size_t Dekodovat_Znak(std::string_view s, size_t i, uint32_t& cp, bool& platny) {
+  const auto b = static_cast<uint8_t>(s[i]);
+  platny = false;
+  cp = 0;
+  if (b < 0x80) {
+    cp = b;
+    platny = true;
+    return 1;
+  }
+  size_t n = 0;          // continuation bytes that follow
+  uint8_t dolni = 0x80;  // allowed range of the first continuation byte
+  uint8_t horni = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 1;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 2;
+    cp = b & 0x0F;
+    if (b == 0xE0) dolni = 0xA0;  // below: overlong
+    if (b == 0xED) horni = 0x9F;  // above: surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 3;
+    cp = b & 0x07;
+    if (b == 0xF0) dolni = 0x90;  // below: overlong
+    if (b == 0xF4) horni = 0x8F;  // above: beyond U+10FFFF
+  } else {
+    return 1;  // a continuation byte, C0, C1 (always overlong) or F5 to FF
+  }
+  for (size_t k = 1; k <= n; ++k) {
+    if (i + k >= s.size()) return k;
+    const auto c = static_cast<uint8_t>(s[i + k]);
+    if (c < (k == 1 ? dolni : 0x80) || c > (k == 1 ? horni : 0xBF)) return k;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  platny = true;
+  return n + 1;
+}
+
 }  // namespace
+
+bool Utf8_Na_Cp1250_Presne(std::string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  bool presne = true;
+  size_t i = 0;
+  while (i < s.size()) {
+    uint32_t cp = 0;
+    bool platny = false;
+    i += Dekodovat_Znak(s, i, cp, platny);
+    const char z = platny ? Z_Unicode(cp) : '?';
+    if (!platny || (z == '?' && cp != '?')) presne = false;
+    out += z;
+  }
+  return presne;
+}
 
 std::string Utf8_Na_Cp1250(std::string_view s) {
   std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    int n = 0;
-    uint32_t cp = 0;
-    if (b < 0x80) { out += static_cast<char>(b); ++i; continue; }
-    if ((b & 0xE0) == 0xC0) { n = 1; cp = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { n = 2; cp = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { n = 3; cp = b & 0x07; }
-    else { out += '?'; ++i; continue; }
-    bool platne = i + n < s.size();
-    for (int k = 1; platne && k <= n; ++k) {
-      const auto c = static_cast<uint8_t>(s[i + k]);
-      if ((c & 0xC0) != 0x80) platne = false;
-      else cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!platne) { out += '?'; ++i; continue; }
-    out += Z_Unicode(cp);
-    i += n + 1;
-  }
+  Utf8_Na_Cp1250_Presne(s, out);
   return out;
+}
+
+bool Je_Ridici_Znak(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  // The five bytes without a cp1250 character stand for the C1 controls of their value.
+  return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
 }
 
 std::string Cp1250_Na_Utf8(std::string_view s) {

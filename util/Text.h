@@ -6,9 +6,17 @@
 #include <string>
 #include <string_view>
 
-// UTF-8 -> cp1250. A character that cp1250 cannot hold, and a malformed UTF-8
-// sequence, become '?'.
+// UTF-8 -> cp1250. A character that cp1250 cannot hold, and every malformed UTF-8
+// sequence (an overlong form, a surrogate, a code point beyond U+10FFFF, a stray or
+// missing continuation byte, a byte that never occurs in UTF-8), become one '?'.
 std::string Utf8_Na_Cp1250(std::string_view utf8);
+// The same conversion into cp1250; false when it was not exact, that is when some
+// sequence was malformed or some character has no cp1250 form.
+bool Utf8_Na_Cp1250_Presne(std::string_view utf8, std::string& cp1250);
+
+// A control character: bytes below 0x20, 0x7F, and the five bytes without a cp1250
+// character (0x81, 0x83, 0x88, 0x90, 0x98), which stand for C1 controls.
+bool Je_Ridici_Znak(char c);
 
 // cp1250 -> UTF-8. The five bytes without a cp1250 character (0x81, 0x83, 0x88,
 // 0x90, 0x98) map to the C1 control of the same value, so every byte survives a

@@ -189,7 +189,7 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   const auto Chyby = Log("NIKDE", "_ERRORS.log");
   ASSERT_EQ(Chyby.size(), 1u);
   EXPECT_EQ(Chyby[0].rfind("V řídící databázi \"" + Databaze +
-                               "\" nebyl nalezen žádný adekvátní záznam...\rSQL dotaz: select ",
+                               "\" nebyl nalezen žádný adekvátní záznam... SQL dotaz: select ",
                            0),
             0u)
       << Chyby[0];

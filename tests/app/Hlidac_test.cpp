@@ -216,8 +216,8 @@ TEST_F(Hlidac, LookupFailuresLogTheStatementAndEndTheRun) {
     ASSERT_EQ(Log.size(), 1u);
     const std::string Dotaz =
         P.Dotaz_Vzdaleny ? "UPPER(SUBSTR(zdroj,1,6))" : "trivasto where UPPER(data_host)=";
-    EXPECT_EQ(Log[0].substr(0, Log[0].find('\r')), Chyba);
-    EXPECT_EQ(Log[0].substr(Log[0].find('\r'), 12), "\rSQL dotaz: ");
+    // The message's CR before the statement stays inside the line as a blank.
+    EXPECT_EQ(Log[0].substr(0, Chyba.size() + 12), Chyba + " SQL dotaz: ");
     EXPECT_NE(Log[0].find(Dotaz), std::string::npos) << Log[0];
     EXPECT_EQ(P.Dotaz_Vzdaleny, Log[0].find("<>") != std::string::npos) << Log[0];
     EXPECT_EQ(Okno->Label_Status->text().toStdString(), Chyba);

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +25,7 @@
 #include "app/Slozka_Programu.h"
 #include "app/Trivasto_hlidac_f.h"
 #include "common/Pomocnik.h"
+#include "common/Poruchy.h"
 #include "common/Qt_Aplikace.h"
 #include "config/IniSoubor.h"
 #include "log/Logovani.h"
@@ -351,34 +350,10 @@ TEST_F(Odolnost_Okno, ClosingDuringAReconnectionEndsTheCheckWithoutAWord) {
   EXPECT_FALSE(Okno->Timer_Konec->isActive());
 }
 
-// Root writes into read-only folders and files; for the fault to be real the thread
-// gives up the right to override file permissions, and takes it back at the end.
-class Bez_Prava_Prepsat {
- public:
-  Bez_Prava_Prepsat() {
-    if (geteuid() != 0) return;
-    Hlavicka_.version = _LINUX_CAPABILITY_VERSION_3;
-    if (syscall(SYS_capget, &Hlavicka_, Puvodni_) != 0) return;
-    __user_cap_data_struct Nove[2] = {Puvodni_[0], Puvodni_[1]};
-    for (int Pravo : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-      Nove[Pravo / 32].effective &= ~(1u << (Pravo % 32));
-    Ulozeno_ = syscall(SYS_capset, &Hlavicka_, Nove) == 0;
-  }
-  ~Bez_Prava_Prepsat() {
-    if (Ulozeno_) syscall(SYS_capset, &Hlavicka_, Puvodni_);
-  }
-  bool Platne() const { return geteuid() != 0 || Ulozeno_; }
-
- private:
-  __user_cap_header_struct Hlavicka_{};
-  __user_cap_data_struct Puvodni_[2]{};
-  bool Ulozeno_ = false;
-};
-
 TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
   ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
-  Bez_Prava_Prepsat Pravo;
+  test::Bez_Prava_Prepsat Pravo;
   ASSERT_TRUE(Pravo.Platne());
   Zaloha.pc = "pc1";
   Zaloha.data_name = "data";

@@ -23,6 +23,7 @@ struct Beh {
   QStringList parametry;
   const char* zprava;  // UTF-8, as it must stand on standard error
   bool bez_nastaveni;  // neither QT_QPA_PLATFORM nor DISPLAY: the program finds its way
+  const char* bajty = nullptr;  // the one parameter as raw bytes (printf format)
   std::unique_ptr<test::Docasny_Adresar> adresar = std::make_unique<test::Docasny_Adresar>();
   std::unique_ptr<QProcess> proces = std::make_unique<QProcess>();
   qint64 trvani_ms = -1;
@@ -47,6 +48,11 @@ TEST(Prikazovy_radek, WrongCommandLineShowsTheErrorFiveSecondsAndCreatesNothing)
   behy.push_back({{"a/b"}, bez, false});
   behy.push_back({{"c:x"}, bez, false});
   behy.push_back({{""}, bez, false});
+  // Bytes that are no clean UTF-8 or that hold a line break: an overlong '/' would lead
+  // the logs out of the program folder, an overlong NUL would cut their path.
+  behy.push_back({{}, bez, false, "..\\300\\257..\\300\\257..\\300\\257X"});
+  behy.push_back({{}, bez, false, "a\\300\\200b"});
+  behy.push_back({{}, bez, false, "a\\r\\nb"});
 
   // All at once: each waits its five seconds side by side with the others.
   QElapsedTimer hodiny;
@@ -68,7 +74,14 @@ TEST(Prikazovy_radek, WrongCommandLineShowsTheErrorFiveSecondsAndCreatesNothing)
       b.trvani_ms = hodiny.elapsed();
       if (--bezi == 0) smycka.quit();
     });
-    b.proces->start(QString::fromStdString(program.string()), b.parametry);
+    if (b.bajty) {
+      // QProcess passes only valid text; the shell makes the bytes for the program.
+      b.parametry = {"-c", "exec \"$0\" \"$(printf \"$1\")\"",
+                     QString::fromStdString(program.string()), b.bajty};
+      b.proces->start("/bin/sh", b.parametry);
+    } else {
+      b.proces->start(QString::fromStdString(program.string()), b.parametry);
+    }
     ASSERT_TRUE(b.proces->waitForStarted(10000));
     ++bezi;
   }

@@ -106,7 +106,16 @@ TEST(Nazev_Z_Parametru, AcceptsOneUsableParameterUpperCased) {
       {{"a\\b"}, 1, ""},
       {{"c:x"}, 1, ""},
       {{""}, 1, ""},
+      {{"..\xC0\xAF..\xC0\xAF..\xC0\xAFX"}, 1, ""},  // overlong '/': ../../../X
+      {{"a\xC0\x80" "b"}, 1, ""},                         // overlong NUL
+      {{"a\xEF\xBC\x8F" "b"}, 1, ""},  // a fullwidth solidus has no cp1250 form
+      {{"\xFF"}, 1, ""},
+      {{"a\r\n2024-01-01"}, 1, ""},
+      {{"a\tb"}, 1, ""},
+      {{"a\x7F"}, 1, ""},
+      {{"a\xC2\x81"}, 1, ""},  // U+0081, a C1 control
       {{"data1"}, 0, "DATA1"},
+      {{"a b?*\"'.."}, 0, "A B?*\"'.."},
       {{"záloha žluťoučká"}, 0, CZ("ZÁLOHA ŽLUŤOUČKÁ")},
   };
   for (const Pripad& p : pripady) {

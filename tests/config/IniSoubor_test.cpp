@@ -116,6 +116,9 @@ TEST_F(KonfiguraceTest, InactivityLimitOnlyForTheWatchdogAndRepairedWhenNoNumber
       {"Trivasto_hlidac.exe", "12abc", 1, "1"},
       {"Trivasto_hlidac.exe", "99999999999", 1, "1"},
       {"TRIVASTO_HLIDAC.EXE", "0", 0, "0"},
+      {"Trivasto_hlidac.exe", "-5", 1, "1"},  // a negative limit is no limit either
+      {"Trivasto_hlidac.exe", "-2147483648", 1, "1"},
+      {"Trivasto.exe", "-5", 0, "-5"},
       {"Trivasto_hlidac2.exe", "5", 0, "5"},  // another name is another program
       {"Trivasto.exe", "abc", 0, "abc"},
   };

@@ -1,6 +1,8 @@
 #include "log/Logovani.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <regex>
 
 #include "common/Pomocnik.h"
+#include "common/Poruchy.h"
 #include "util/Datum.h"
 #include "util/Text.h"
 
@@ -71,6 +74,63 @@ TEST_F(LogTest, DateTimeAndMillisecondsComeFromOneReading) {
   Log_Zapsat(l, "m");
   EXPECT_EQ(test::Precist(Cesta("X_OK.log")), "2024-03-07 23:59:59.999: m\r\n");
   EXPECT_EQ(cteni, 1);
+}
+
+TEST_F(LogTest, MessageStaysOneLineWhateverItHolds) {
+  Pevne_Hodiny();
+  TLog l = Log("X_OK.log");
+  // A database cell that tries to forge a line of its own, and other control bytes;
+  // TAB and the bytes from 0x80 up are text.
+  Log_Zapsat(l, "aktivita 2024-03-07\r\n2024-03-07 09:05:04.000: podvrzeny\n\r");
+  Log_Zapsat(l, std::string("a\0b\x01\x1F\x7F\tc\x80\x81\xFF", 11));
+  Log_Zapsat(l, "\r\n");
+  EXPECT_EQ(test::Precist(Cesta("X_OK.log")),
+            "2024-03-07 09:05:03.045: aktivita 2024-03-07  2024-03-07 09:05:04.000: podvrzeny  \r\n"
+            "2024-03-07 09:05:03.045: a b   \tc\x80\x81\xFF\r\n"
+            "2024-03-07 09:05:03.045:   \r\n");
+}
+
+// A line that does not fit whole is not written at all; the next one that fits is.
+// The space runs out for real: a file system full to its last block, or the
+// process's file-size limit (in a child process, which takes the limit alone).
+const std::string kStary = std::string(3990, 's') + "\r\n";  // one block, 104 bytes free
+const std::string kKratky = "2024-03-07 09:05:03.045: " + std::string(40, 'k') + "\r\n";
+const std::string kDlouhy(300, 'd');
+
+TEST_F(LogTest, LineIsWrittenWholeOrNotAtAllOnAFullDisk) {
+  test::Maly_Disk disk;
+  if (!disk.Pripojeno()) GTEST_SKIP() << disk.Duvod();
+  Pevne_Hodiny();
+  test::Zapsat(disk / "X_OK.log", kStary);
+  disk.Zaplnit();
+  TLog l;
+  Log_Nastavit(l, (disk / "X_OK.log").string(), 0);
+  Log_Zapsat(l, kDlouhy);
+  EXPECT_EQ(test::Precist(disk / "X_OK.log"), kStary);
+  Log_Zapsat(l, std::string(40, 'k'));
+  EXPECT_EQ(test::Precist(disk / "X_OK.log"), kStary + kKratky);
+}
+
+TEST_F(LogTest, LineIsWrittenWholeOrNotAtAllAtTheFileSizeLimit) {
+  Pevne_Hodiny();
+  test::Zapsat(Cesta("X_OK.log"), kStary);
+  TLog l = Log("X_OK.log");
+  const pid_t dite = fork();
+  ASSERT_GE(dite, 0);
+  if (dite == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // as the program does: the write fails instead
+    const rlim_t kolik = kStary.size() + kKratky.size();
+    const rlimit limit{kolik, kolik};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Log_Zapsat(l, kDlouhy);
+    Log_Zapsat(l, std::string(40, 'k'));
+    Log_Zapsat(l, kDlouhy);
+    _exit(0);
+  }
+  int stav = 0;
+  ASSERT_EQ(waitpid(dite, &stav, 0), dite);
+  EXPECT_TRUE(WIFEXITED(stav) && WEXITSTATUS(stav) == 0);
+  EXPECT_EQ(test::Precist(Cesta("X_OK.log")), kStary + kKratky);
 }
 
 TEST_F(LogTest, AppendsToExistingFile) {
