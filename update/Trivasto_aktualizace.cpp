@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
+#include "ui/Aplikace.h"
 #include "update/Instalace_Software_Class.h"
 #include "util/Text.h"
 
@@ -40,9 +39,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return Pouziti();
   const std::string prikaz = argv[1];
   if (!(prikaz == "test" && argc == 3) && prikaz != "instalovat") return Pouziti();
-  // Without a display the tool runs offscreen, unless the user chose a platform.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-  QApplication aplikace(argc, argv);
+  // Without a display the tool's windows are drawn offscreen.
+  TAplikace aplikace(argc, argv);
   const std::string jmeno = Utf8_Na_Cp1250(argv[2]);
 
   if (prikaz == "test" && argc == 3) {
