@@ -3,27 +3,21 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "app/Trivasto_hlidac_f.h"
 #include "platform/Limity.h"
+#include "platform/Platforma.h"
 #include "sql/mysql.h"
+#include "ui/Aplikace.h"
 
 int main(int argc, char* argv[]) {
-  // The command line is the program's own. Qt gets only the program's name, so a job
-  // name such as "-style" is never taken for one of Qt's options.
-  std::vector<std::string> Parametry(argv + 1, argv + argc);
+  // The command line is the program's own. The window system gets only the program's
+  // name, so a job name such as "-style" is never taken for one of its options.
+  const std::vector<std::string> Argumenty = platforma::Argumenty_Programu(argc, argv);
+  std::vector<std::string> Parametry(Argumenty.begin() + (Argumenty.empty() ? 0 : 1), Argumenty.end());
   // A log that reaches the file-size limit loses its lines; the watch goes on.
   platforma::Zapis_Nad_Limit_Bez_Signalu();
-  int Qt_Argc = 1;
-
-  // Without a display the program runs on the offscreen platform by itself; with one,
-  // on X11, falling back to offscreen when the display does not answer.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM",
-            qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
-  }
-  QApplication Program(Qt_Argc, argv);
+  int Argc_Oken = 1;
+  TAplikace Program(Argc_Oken, argv);
 
   // The client library is bound before any window exists; a missing one shows only
   // when the control database is opened.
@@ -32,8 +26,8 @@ int main(int argc, char* argv[]) {
   {
     TForm1 Form1(std::move(Parametry));
     Form1.FormCreate();
-    Form1.show();
-    Vysledek = Program.exec();
+    Form1.Okno->Zobrazit();
+    Vysledek = Program.Smycka();
   }
   MySQL_Uvolnit();
   return Vysledek;

@@ -18,9 +18,11 @@ namespace platforma {
 #ifdef _WIN32
 inline constexpr char Oddelovac_Cesty = '\\';
 inline constexpr const char* Oddelovace_Cesty = "\\/";
+inline constexpr bool Ma_Registr = true;  // the system keeps its settings in a registry
 #else
 inline constexpr char Oddelovac_Cesty = '/';
 inline constexpr const char* Oddelovace_Cesty = "/";
+inline constexpr bool Ma_Registr = false;
 #endif
 
 // ---- files and directories (Platforma_Linux.cpp) ----
@@ -48,6 +50,10 @@ bool Vytvorit_Adresar(const std::string& Cesta);
 // ---- system queries (Platforma_Linux.cpp) ----
 
 std::string Cesta_Spustitelneho_Souboru();           // empty on failure
+// The program's arguments (the program itself first) as UTF-8 texts, the system's own
+// form of them: argv as Linux passes it; on Windows the UTF-16 command line split by
+// Windows' rules, so no character is lost to the machine's ANSI code page.
+std::vector<std::string> Argumenty_Programu(int argc, char** argv);
 std::string Promenna_Prostredi(const char* Jmeno);   // empty when unset
 std::string Jmeno_Prihlaseneho_Uzivatele();          // effective user; empty on failure
 std::string Jmeno_Hostitele();                       // full host name; empty on failure

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <shellapi.h>
+
 #include "platform/Pomocne_Windows.h"
 #include "util/Rutiny.h"
 
@@ -76,6 +78,22 @@ std::string Cesta_Spustitelneho_Souboru() {
     if (buf.size() >= 32768) return {};
     buf.resize(buf.size() * 2);
   }
+}
+
+std::vector<std::string> Argumenty_Programu(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* w = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (w == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> argumenty;
+  for (int i = 0; i < n; ++i) {
+    const int delka = WideCharToMultiByte(CP_UTF8, 0, w[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string a(delka > 0 ? static_cast<size_t>(delka) : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w[i], -1, a.data(), delka, nullptr, nullptr);
+    a.resize(a.size() - 1);  // the terminating zero
+    argumenty.push_back(std::move(a));
+  }
+  LocalFree(w);
+  return argumenty;
 }
 
 std::string Promenna_Prostredi(const char* Jmeno) {

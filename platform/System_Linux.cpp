@@ -5,6 +5,10 @@
 
 namespace platforma {
 
+std::vector<std::string> Argumenty_Programu(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::string Adresar_Systemu() { return "/etc"; }
 
 std::string Adresar_Docasnych_Souboru() {

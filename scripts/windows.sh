@@ -139,11 +139,17 @@ postav_googletest() {
 }
 
 # Builds one library into its cache folder unless that folder is complete; prints the folder.
+# A version already built is used as it is, so a run does not download a newer source
+# that it may not get (remove the cache folder to build the newest again).
 knihovna() {
-  local jmeno="$1" verze prefix zdroj
-  for verze in $(verze_kandidati "$jmeno"); do
+  local jmeno="$1" verze prefix zdroj kandidati
+  kandidati="$(verze_kandidati "$jmeno")"
+  for verze in $kandidati; do
     prefix="$(slozka "$jmeno" "$verze")"
     if [ -f "$prefix/.hotovo" ]; then echo "$prefix"; return 0; fi
+  done
+  for verze in $kandidati; do
+    prefix="$(slozka "$jmeno" "$verze")"
     zdroj="$CACHE/zdroj-$jmeno"
     stahni "$jmeno" "$verze" "$zdroj" || continue
     zprava "building $jmeno $verze for $MINGW (log: $prefix.log)"
@@ -259,10 +265,12 @@ fi
 # ---- the Windows suites under Wine: one fresh prefix per run, a display from Xvfb
 export TRIVASTO_WINEPREFIX="$ZDROJ/$BUILD_DIR/wine"
 export WINEPREFIX="$TRIVASTO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -k >/dev/null 2>&1 || true   # a server left from an earlier run of this prefix
 rm -rf "$WINEPREFIX"
 zprava "preparing the Wine prefix $WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -p   # one server for the whole run, ended below
+mkdir -p "$WINEPREFIX"
 trap 'WINEPREFIX="$TRIVASTO_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' EXIT
+wineserver -p   # one server for the whole run, ended above on exit
+wineboot -i >/dev/null 2>&1
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j"$JOBS" "${@:2}"

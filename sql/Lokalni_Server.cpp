@@ -76,10 +76,14 @@ std::string Program_ImagePath(std::string Text) {
 // The server's command: on Windows the ImagePath of the service MySQL, elsewhere the
 // ExecStart line of mysql.service in the first unit folder that holds it.
 std::string Program_Sluzby() {
-  std::string ImagePath;
-  if (platforma::Hodnota_Registru("\\SYSTEM\\CurrentControlSet\\Services\\MySQL", "ImagePath",
-                                  ImagePath))
-    return ImagePath.empty() ? std::string() : Program_ImagePath(ImagePath);
+  if (platforma::Ma_Registr) {
+    std::string ImagePath;
+    if (!platforma::Hodnota_Registru("\\SYSTEM\\CurrentControlSet\\Services\\MySQL", "ImagePath",
+                                     ImagePath) ||
+        ImagePath.empty())
+      return {};
+    return Program_ImagePath(ImagePath);
+  }
   for (const std::string& Adresar : Lokalni_Server_Adresare_Jednotek) {
     const std::string Soubor = Odstranit_Koncova_Lomitka(Adresar) + "/" + kJednotka;
     std::string Obsah;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "common/Pomocnik.h"
+#include "windows/Reg_Windows.h"
 #include "log/Logovani.h"
 #include "platform/Knihovna.h"
 #include "platform/Log_Soubor.h"
@@ -71,16 +72,8 @@ struct TProces {
   bool Bezi() const { return pi.hProcess && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
 };
 
-// Runs Wine's (or Windows') own reg.exe with the arguments and waits for it.
-bool Reg(const std::wstring& Argumenty) {
-  wchar_t system[MAX_PATH];
-  if (GetSystemDirectoryW(system, MAX_PATH) == 0) return false;
-  TProces reg(std::wstring(system) + L"\\reg.exe", Argumenty);
-  if (!reg.pi.hProcess || WaitForSingleObject(reg.pi.hProcess, 60000) != WAIT_OBJECT_0) return false;
-  DWORD kod = 1;
-  GetExitCodeProcess(reg.pi.hProcess, &kod);
-  return kod == 0;
-}
+// reg.exe with UTF-16 arguments.
+bool Reg(const std::wstring& Argumenty) { return test::Spustit_Reg(Cp(fs::path(Argumenty))) == 0; }
 
 std::string Obsah(const fs::path& Soubor) {
   std::error_code ec;
@@ -118,7 +111,9 @@ TEST(Instance_Windows, HiddenWindowOfTheRunningCopyGetsWmUser) {
   const std::string titulek = "Hlídač " + std::to_string(GetCurrentProcessId());
   TProces okno(Pomocnik().wstring(), L"okno TForm1_test \"" + W(titulek) + L"\" \"" +
                                          (d / "zaznam").wstring() + L"\"");
-  ASSERT_TRUE(Dockat([&] { return Obsah(d / "zaznam").find("pripraveno") == 0; }));
+  // The first window of a fresh Wine prefix brings up Wine's display side: slow.
+  ASSERT_TRUE(Dockat([&] { return Obsah(d / "zaznam").find("pripraveno") == 0; }, 240))
+      << "helper running: " << okno.Bezi();
   const std::string jmeno = "trivasto_okno_" + std::to_string(GetCurrentProcessId());
   ASSERT_EQ(platforma::Zabrat_Instanci(Utf8_Na_Cp1250(jmeno)), platforma::Vysledek_Zabrani::Zabrano);
   EXPECT_TRUE(Aplikace_Uz_Bezi(Utf8_Na_Cp1250(jmeno), "TForm1_test", Utf8_Na_Cp1250(titulek)));
