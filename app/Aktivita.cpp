@@ -29,7 +29,7 @@ void TForm1::Timer_AktivityTimer() {
   // the busy mark turns it away.
   if (Timer_Aktivity->Tag > 0) return;
   Timer_Aktivity->Tag = 1;
-  repaint();
+  Okno->Prekreslit();
   Zpracovat_Zpravy();
 
   Zobraz_Stav(false, CZ("Kontroluji záložní aplikaci..."));
@@ -87,8 +87,8 @@ void TForm1::Timer_AktivityTimer() {
     Zobraz_Stav(false, Text);
     Pauza(1);
     Zpracovat_Zpravy();
-    Timer_Konec->start();
-    Timer_Aktivity->stop();
+    Timer_Konec->Spustit();
+    Timer_Aktivity->Zastavit();
     Timer_Aktivity->Tag = 0;
     return;
   }
@@ -105,8 +105,8 @@ void TForm1::Timer_AktivityTimer() {
   if (Vzdalena_Zaloha) {
     // The processes of a remote job are not on this computer: only the watch ends.
     Zpracovat_Zpravy();
-    Timer_Konec->start();
-    Timer_Aktivity->stop();
+    Timer_Konec->Spustit();
+    Timer_Aktivity->Zastavit();
     Timer_Aktivity->Tag = 0;
     return;
   }

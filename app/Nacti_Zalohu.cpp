@@ -13,7 +13,7 @@
 
 void TForm1::Nacti_Zalohu() {
   // Drawn before the database is asked.
-  repaint();
+  Okno->Prekreslit();
   Zpracovat_Zpravy();
   Log_Zapsat(Log_OK, CZ("Aplikace ") + Aplikace + " / " + Nazev_Zalohy + CZ(" spuštěna..."));
   Vzdalena_Zaloha = false;
@@ -28,7 +28,7 @@ void TForm1::Nacti_Zalohu() {
     if (!SQL_Je_Otevreno(SQL)) return;
     Log_Zapsat(Log_Chyby, Text + "\r" + CZ("SQL dotaz: ") + Dotaz);
     Zobraz_Stav(true, Text);
-    Timer_Konec->start();
+    Timer_Konec->Spustit();
   };
   const std::string Chyba_Cteni =
       CZ("Chyba při čtení řídící databáze \"") + Databaze + "\"...";
@@ -50,7 +50,7 @@ void TForm1::Nacti_Zalohu() {
                    Dotaz);
 
   // A job of this computer works unseen, unless someone is developing the program.
-  if (!Vzdalena_Zaloha && !Bezi_Vyvojove_Prostredi()) hide();
+  if (!Vzdalena_Zaloha && !Bezi_Vyvojove_Prostredi()) Okno->Skryt();
 
   std::string* const Pole[] = {&Zaloha.pc,       &Zaloha.data_name, &Zaloha.data_host,
                                &Zaloha.zdroj,    &Zaloha.cil,       &Zaloha.spusteno,
@@ -61,7 +61,7 @@ void TForm1::Nacti_Zalohu() {
   Pauza(1);
   Zobraz_Stav(false, CZ("Spouštím časovač..."));
   Timer_Aktivity->Tag = 0;
-  Timer_Aktivity->start();
+  Timer_Aktivity->Spustit();
   Zobraz_Stav(false, CZ("Spouštím časovač... OK..."));
   Pauza(1);
   Timer_AktivityTimer();

@@ -3,10 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include <QCoreApplication>
-
 std::function<void(int)> Pauza = [](int Sekundy) {
   std::this_thread::sleep_for(std::chrono::seconds(Sekundy));
 };
-
-void Zpracovat_Zpravy() { QCoreApplication::processEvents(); }

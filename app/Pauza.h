@@ -3,7 +3,7 @@
 
 #include <functional>
 
+#include "ui/Aplikace.h"  // Zpracovat_Zpravy: pending window messages are handled now
+
 // A blocking pause of whole seconds; the window does not react meanwhile.
 extern std::function<void(int Sekundy)> Pauza;
-// Pending window messages (a timer tick among them) are handled now.
-void Zpracovat_Zpravy();

@@ -1,22 +1,16 @@
 #pragma once
 // The watchdog's main window: a small strip with one centred status line, and the two
-// timers that drive the watch of one backup job (the activity check and the end).
+// timers that drive the watch of one backup job (the activity check and the end). The
+// window is drawn by Trivasto_hlidac_f_Qt.cpp or Trivasto_hlidac_f_Win32.cpp; what it
+// does is here.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <QTimer>
-#include <QWidget>
-
-class QLabel;
-
-// A window timer carrying an integer mark of its user.
-class TCasovac : public QTimer {
- public:
-  using QTimer::QTimer;
-  int Tag = 0;
-};
+#include "ui/Casovac.h"
+#include "ui/Okno.h"
 
 // false for a job that runs on this computer, true for a job found as a remote one;
 // it chooses the status colour and what the activity check does on inactivity.
@@ -29,13 +23,50 @@ extern bool Vzdalena_Zaloha;
 // names); 2: more than one parameter.
 int Nazev_Z_Parametru(const std::vector<std::string>& Parametry, std::string& Nazev_Zalohy);
 
-class TForm1 : public QWidget {
-  Q_OBJECT
+// How the window looks as laid out at design time.
+namespace form1 {
+inline constexpr char Trida[] = "TForm1";  // the window class another copy looks for
+inline constexpr char Titulek[] = "Trivasto: hlídač";  // UTF-8, until the start names the job
+inline constexpr TObdelnik Misto = {192, 142, 500, 40};  // client area
+inline constexpr char Pismo[] = "MS Sans Serif";
+inline constexpr int Pismo_Pixelu = 11;
+inline constexpr int Stav_Bodu = 8;  // the status line: bold, 8 points, white
+inline constexpr TBarva Stav_Barva = {255, 255, 255};
+inline constexpr TObdelnik Stav_Misto = {212, 13, 75, 13};
+inline constexpr TBarva Seda = {128, 128, 128};  // a job of this computer
+inline constexpr TBarva Zelena = {0, 128, 0};    // a remote job
+inline constexpr TBarva Cervena = {255, 0, 0};   // an error
+inline constexpr int Konec_ms = 2000;
+inline constexpr int Aktivita_ms = 10000;
+}  // namespace form1
 
+class TForm1;
+
+// The drawing of the main window. Its messages go to TForm1's handlers: the first show
+// and each activation to FormActivate, a request of another copy to Obslouzit_Instanci,
+// the close to FormClose (and then the message loop ends).
+class TForm1_Okno : public TOkno {
+ public:
+  virtual void Nastavit_Barvu(const TBarva& Barva) = 0;
+  // The status line's text (cp1250); gives the line's width as drawn.
+  virtual int Nastavit_Stav(const std::string& Text) = 0;
+  virtual void Umistit_Stav(int X, int Y) = 0;
+  virtual bool Je_Minimalizovano() const = 0;
+  // Restored when minimised, raised and activated.
+  virtual void Do_Popredi() = 0;
+  // Closes the window, which ends the program.
+  virtual void Zavrit() = 0;
+};
+
+std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1& Form);
+
+class TForm1 {
  public:
   // The window as laid out at design time; FormCreate follows right after it.
   explicit TForm1(std::vector<std::string> Parametry);
-  ~TForm1() override;
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   // Checks the command line (a wrong one ends the process after its message) and runs
   // the start-up sequence.
@@ -45,28 +76,21 @@ class TForm1 : public QWidget {
   // shown in red. True when it was ended.
   bool TerminateProcessByID(int32_t PID, const std::string& Program);
 
-  QLabel* Label_Status = nullptr;
-  TCasovac* Timer_Konec = nullptr;
-  TCasovac* Timer_Aktivity = nullptr;  // Tag: 1 while an activity check runs
-
-  bool Prvni_Aktivace = false;  // the job lookup has yet to run
-  std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
-
- protected:
-  bool event(QEvent* Udalost) override;
-  void showEvent(QShowEvent* Udalost) override;
-  void closeEvent(QCloseEvent* Udalost) override;
-
- public slots:
   void FormActivate();
   void FormClose();
   void Timer_KonecTimer();
   void Timer_AktivityTimer();
   void Nacti_Zalohu();
-
- private:
+  // Another copy for the same job asks for the window of that class and caption.
   void Obslouzit_Instanci(const std::string& Trida, const std::string& Titulek);
 
+  std::unique_ptr<TForm1_Okno> Okno;
+  std::unique_ptr<TCasovac> Timer_Konec;
+  std::unique_ptr<TCasovac> Timer_Aktivity;  // Tag: 1 while an activity check runs
+
+  bool Prvni_Aktivace = false;  // the job lookup has yet to run
+  std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
+
+ private:
   std::vector<std::string> Parametry_;  // UTF-8, as the program got them
-  bool Zobrazeno_ = false;              // shown at least once
 };

@@ -3,14 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-
 #include "config/IniSoubor.h"
 #include "log/Logovani.h"
 #include "sql/SQLUnit.h"
 #include "sql/mysql.h"
+#include "ui/Aplikace.h"
 #include "ui/MessagesCZ.h"
 #include "update/Instalace_Software_Class.h"
 #include "util/Podadresar.h"
@@ -23,19 +20,17 @@ constexpr int32_t Limit_Logu = 1000000;  // bytes per log file before it is rena
 
 // The window stays on the screen: not left of or above it, not beyond its right or
 // bottom edge (a window larger than the screen ends up at a negative position).
-void Umistit_Okno(QWidget* Okno) {
-  const QScreen* Obrazovka = QGuiApplication::primaryScreen();
-  if (!Obrazovka) return;
-  const QSize Plocha = Obrazovka->geometry().size();
-  const QSize Rozmer = Okno->frameGeometry().size();
+void Umistit_Okno(TOkno* Okno) {
+  const TObdelnik Plocha = Obrazovka();
+  const TObdelnik Rozmer = Okno->Ramec();
   if (Ini.X < 0) Ini.X = 0;
-  if (Ini.X + Rozmer.width() > Plocha.width()) Ini.X = Plocha.width() - Rozmer.width();
+  if (Ini.X + Rozmer.Sirka > Plocha.Sirka) Ini.X = Plocha.Sirka - Rozmer.Sirka;
   if (Ini.Y < 0) Ini.Y = 0;
-  if (Ini.Y + Rozmer.height() > Plocha.height()) Ini.Y = Plocha.height() - Rozmer.height();
-  Okno->move(Ini.X, Ini.Y);
+  if (Ini.Y + Rozmer.Vyska > Plocha.Vyska) Ini.Y = Plocha.Vyska - Rozmer.Vyska;
+  Okno->Presunout(Ini.X, Ini.Y);
 }
 
-void Nastavit_Titulek(QWidget* Okno, const std::string& Nazev_Zalohy) {
+void Nastavit_Titulek(TOkno* Okno, const std::string& Nazev_Zalohy) {
   std::string Titulek;
   if (Aplikace == APLIKACE_TRIVASTO)
     Titulek = CZ("Trivasto: ") + Nazev_Zalohy;
@@ -47,7 +42,7 @@ void Nastavit_Titulek(QWidget* Okno, const std::string& Nazev_Zalohy) {
     Titulek = CZ("Trivasto: bod obnovy [") + Nazev_Zalohy + "]";
   else
     return;  // other programs keep their caption
-  Okno->setWindowTitle(QString::fromUtf8(Cp1250_Na_Utf8(Titulek)));
+  Okno->Nastavit_Titulek(Titulek);
 }
 
 // The error box of the start-up: closes itself after 5 seconds; the process then ends
@@ -58,7 +53,7 @@ void Nastavit_Titulek(QWidget* Okno, const std::string& Nazev_Zalohy) {
 }
 
 // The single-instance mark of each program of the family and what a second copy does.
-void Test_Instance(QWidget* Okno, const std::string& Nazev_Zalohy) {
+void Test_Instance(TOkno* Okno, const std::string& Nazev_Zalohy) {
   std::string Instance;
   std::string Zprava = CZ("Aplikace ") + Aplikace + CZ(" již na tomto počítači (") + Pocitac +
                        CZ(") běží...");
@@ -79,7 +74,7 @@ void Test_Instance(QWidget* Okno, const std::string& Nazev_Zalohy) {
   } else {
     return;  // other programs may run in any number
   }
-  const std::string Titulek = Utf8_Na_Cp1250(Okno->windowTitle().toStdString());
+  const std::string Titulek = Okno->Titulek();
   if (!Aplikace_Uz_Bezi(Instance, "TForm1", Titulek)) return;
   if (Zprava.empty()) Ukoncit_Aplikaci(0);
   Log_Zapsat(Log_Chyby, Zprava);
@@ -107,7 +102,7 @@ void Nacti_Nastaveni_SQL() {
 
 }  // namespace
 
-void Start_Aplikace(QWidget* Hlavni_Okno, const std::string& Nazev_Zalohy) {
+void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   Nacti_Ini(Nazev_Zalohy);
   Umistit_Okno(Hlavni_Okno);
   Nastavit_Titulek(Hlavni_Okno, Nazev_Zalohy);
@@ -144,9 +139,10 @@ void Start_Aplikace(QWidget* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   Zprava_A_Konec(Zprava);
 }
 
-void Konec_Aplikace(QWidget* Hlavni_Okno) {
-  Ini.X = Hlavni_Okno->x();
-  Ini.Y = Hlavni_Okno->y();
+void Konec_Aplikace(TOkno* Hlavni_Okno) {
+  const TBod Pozice = Hlavni_Okno->Pozice();
+  Ini.X = Pozice.X;
+  Ini.Y = Pozice.Y;
   Uloz_Okno(Je_Aplikace_Pro_Zalohu(Aplikace) ? Velka_Pismena(Zaloha.data_name) : std::string());
   SQL_Zavrit(SQL);
 }

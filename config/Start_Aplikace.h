@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-class QWidget;
+class TOkno;
 
 // Nazev_Zalohy is the job name, upper-cased by the caller (cp1250).
-void Start_Aplikace(QWidget* Hlavni_Okno, const std::string& Nazev_Zalohy);
-void Konec_Aplikace(QWidget* Hlavni_Okno);
+void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy);
+void Konec_Aplikace(TOkno* Hlavni_Okno);
 
 // Ends the process at once with Kod, without the shut-down sequence: for a program that
 // may not run. Log files are closed after every line, so nothing is lost.

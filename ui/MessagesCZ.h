@@ -9,11 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QTimer;
+#include "ui/Okno.h"
 
 // Message kinds (argument Druh); 4 and above: no title, no icon.
 inline constexpr uint8_t Zprava_Varovani = 0;
@@ -56,34 +52,48 @@ void Zrcadlit_Na_Chybovy_Vystup(const std::string& Text);
 // Help context of the dialog opened last.
 extern int32_t Napoveda_Kontext;
 
-// The dialog itself. Pripravit lays it out for one message (everything MessageDlgCZ does
-// before it shows the box), so the layout can also be looked at without a modal loop.
-class TMessageForm : public QDialog {
-  Q_OBJECT
+// The box's layout and rules, the same whichever toolkit draws it.
+inline constexpr int Pocet_Tlacitek_Zpravy = 9;
 
- public:
-  explicit TMessageForm(QWidget* Rodic = nullptr);
-
-  void Pripravit(const std::string& Text, uint8_t Druh, uint16_t Tlacitka,
-                 int32_t Vysledek_Po_Cekani_, int32_t Cekani_Sekund);
-
-  void reject() override;  // the close box and the system menu: result 2
-
-  static constexpr int Pocet_Tlacitek = 9;
-
-  std::array<QLabel*, 4> Obrazky{};  // Image1..Image4: information, error, warning, question
-  QLabel* Label1 = nullptr;
-  std::array<QPushButton*, Pocet_Tlacitek> Tlacitka{};  // BitBtn1..BitBtn9 in table order
-  QTimer* Timer_Cekani = nullptr;
-  int32_t Vysledek_Po_Cekani = 0;
-
- protected:
-  void keyPressEvent(QKeyEvent* Udalost) override;
-
- private slots:
-  void Timer_CekaniTimer();
-  void BitBtn9Click();
-
- private:
-  std::array<bool, Pocet_Tlacitek> Storno_{};  // buttons that Esc presses
+struct TTlacitko_Zpravy {
+  const char* Text;  // UTF-8 caption with its accelerator ('&')
+  int32_t Vysledek;  // 0: the button closes nothing (help)
+  int Bit;           // its bit in the button set
 };
+// BitBtn1..BitBtn9 in table order (also the tab order).
+extern const std::array<TTlacitko_Zpravy, Pocet_Tlacitek_Zpravy> Tlacitka_Zpravy;
+
+inline constexpr int Zprava_Obrazek_Levo = 8;  // Image1 left and top
+inline constexpr int Zprava_Obrazek_Rozmer = 32;
+inline constexpr int Zprava_Text_Levo = 56;
+inline constexpr int Zprava_Text_Nahore = 16;
+inline constexpr int Zprava_Tlacitko_Sirka = 85;
+inline constexpr int Zprava_Tlacitko_Vyska = 25;
+inline constexpr int Zprava_Minimalni_Sirka = 155;
+
+// The title (UTF-8) of a kind; empty for 4 and above.
+std::string Titulek_Zpravy(uint8_t Druh);
+// The picture a kind shows: 0 information, 1 error, 2 warning, 3 question; -1 none.
+int Obrazek_Zpravy(uint8_t Druh);
+// The width the text wraps within on a screen that wide.
+int Sirka_Textu_Zpravy(int Sirka_Obrazovky);
+// The waiting time as a timer interval; 0: no waiting time.
+int Cekani_Zpravy_ms(int32_t Cekani_Sekund);
+
+struct TRozvrzeni_Zpravy {
+  TObdelnik Okno;  // client area, centred on the screen
+  TObdelnik Text;
+  std::array<bool, Pocet_Tlacitek_Zpravy> Viditelne{};
+  std::array<TObdelnik, Pocet_Tlacitek_Zpravy> Tlacitka{};  // of the visible buttons
+  int Tlacitka_Nahore = 0;  // the top of every button, shown or not
+  // The button Esc presses, -1: none. "Cancel" always; "No" when there is no "Cancel";
+  // OK when it stands alone.
+  int Esc = -1;
+};
+// The layout for a text of that size (wrapped already) and a button set.
+TRozvrzeni_Zpravy Rozvrhnout_Zpravu(int Sirka_Textu, int Vyska_Textu, uint16_t Tlacitka,
+                                    const TObdelnik& Obrazovka);
+
+// Draws the box modally (the toolkit's part of MessageDlgCZ) and returns its result.
+int32_t Zobrazit_Zpravu(const std::string& Text, uint8_t Druh, uint16_t Tlacitka,
+                        int32_t Vysledek_Po_Cekani, int32_t Cekani_Sekund);

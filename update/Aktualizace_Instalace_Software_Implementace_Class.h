@@ -7,7 +7,7 @@
 
 #include "update/Aktualizace_Software_Class.h"
 
-class QImage;
+#include "ui/Obrazek.h"
 
 class T_Instalator {
  public:
@@ -16,5 +16,5 @@ class T_Instalator {
   // empty list); otherwise checks against the sources and installs what is newer. A
   // successful installation ends the program after starting the finishing program.
   static void Instalovat(const std::vector<std::string>& Soubory, const T_FTP_Loginy& Zdroje,
-                         const QImage* Obrazek, TOznameni Pri_Startu, TOznameni Pred_Spustenim);
+                         const TObrazek* Obrazek, TOznameni Pri_Startu, TOznameni Pred_Spustenim);
 };

@@ -6,14 +6,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include <QCoreApplication>
-#include <QStringList>
-
 #include "config/Ini_Soubor.h"
 #include "platform/Log_Soubor.h"
 #include "platform/Platforma.h"
 #include "platform/Soubor_Obsah.h"
 #include "platform/Soubory_Aktualizace.h"
+#include "ui/Aplikace.h"
 #include "update/Nastaveni_Aktualizace.h"
 #include "update/Overeni_Podpisu.h"
 #include "util/Kopie_souboru.h"
@@ -134,10 +132,8 @@ void Pockat_100_ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100
 // The running program's arguments as the operating system gave them (cp1250).
 std::string Argumenty_Programu() {
   std::string t = Cesta_Programu();
-  if (QCoreApplication::instance() != nullptr) {
-    const QStringList a = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < a.size(); ++i) t += " " + Utf8_Na_Cp1250(a[i].toStdString());
-  }
+  const std::vector<std::string> a = Argumenty_Aplikace();
+  for (size_t i = 1; i < a.size(); ++i) t += " " + Utf8_Na_Cp1250(a[i]);
   return t;
 }
 

@@ -6,16 +6,11 @@
 #include <cmath>
 #include <mutex>
 
-#include <QApplication>
-#include <QFrame>
-#include <QLabel>
-#include <QProgressBar>
-#include <QScreen>
-
 #include "config/Ini_Soubor.h"
 #include "platform/Platforma.h"
 #include "platform/Soubor_Obsah.h"
 #include "platform/Soubory_Aktualizace.h"
+#include "ui/Aplikace.h"
 #include "update/Nastaveni_Aktualizace.h"
 #include "util/Kopie_souboru.h"
 #include "util/Rutiny.h"
@@ -250,33 +245,11 @@ struct T_FTP::TKlient {
   }
 };
 
-T_FTP_Form::T_FTP_Form()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-  setFixedSize(240, 60);
-  // Centred horizontally, the top edge on the screen's middle line.
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    const QRect r = s->geometry();
-    move(r.x() + (r.width() - width()) / 2, r.y() + r.height() / 2);
-  }
-  Panel = new QFrame(this);
-  Panel->setGeometry(0, 0, 240, 60);
-  Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel->setLineWidth(1);
-  Lbl = new QLabel(Panel);
-  Lbl->setGeometry(8, 8, 0, Lbl->fontMetrics().height());
-  Gauge = new QProgressBar(Panel);
-  Gauge->setTextVisible(false);
-  const int sirka = static_cast<int>(std::lround(Panel->width() * 0.9));
-  Gauge->setGeometry((Panel->width() - sirka) / 2, 2 * Lbl->y() + Lbl->height(), sirka, 20);
-  Lbl->move(Gauge->x(), Lbl->y());  // caption and gauge share their left edge
-  Gauge->hide();
-}
-
 T_FTP::T_FTP(bool Zobrazit_Okno) {
   FTP = std::make_unique<TKlient>(this);
   // The window needs a running widget application; without one the object works
   // without it.
-  if (Zobrazit_Okno && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+  if (Zobrazit_Okno && Okna_K_Dispozici()) {
     Okno_Vlastni = std::make_unique<T_FTP_Form>();
     Okno = Okno_Vlastni.get();
   }
@@ -488,37 +461,6 @@ int T_FTP::Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64
   }
   Skryt_Prubeh();
   return vysledek;
-}
-
-void T_FTP::FTPWork(int64_t Prenoseno) {
-  if (Okno == nullptr || !Okno->Gauge->isVisible()) return;
-  const int v = static_cast<int>(std::min<int64_t>(Prenoseno, Okno->Gauge->maximum()));
-  if (v != Okno->Gauge->value()) {
-    Okno->Gauge->setValue(v);
-    Okno->Gauge->repaint();
-  }
-}
-
-void T_FTP::Zobrazit_Prubeh(const std::string& Titulek, int32_t Maximum) {
-  if (Okno == nullptr) return;
-  Okno->Gauge->setMaximum(Maximum > 0 ? Maximum : 1);
-  Okno->Gauge->setValue(0);
-  Okno->Gauge->setVisible(Maximum > 0);
-  auto nastavit = [this](const std::string& t) {
-    Okno->Lbl->setText(QString::fromUtf8(Cp1250_Na_Utf8(t)));
-    Okno->Lbl->adjustSize();
-  };
-  nastavit(Titulek);
-  // Too wide for the panel: shortened once, even if still too wide.
-  if (Okno->Lbl->width() > Okno->Panel->width()) nastavit(Zkratit_Cestu(Titulek));
-  Okno->show();
-  Okno->repaint();
-}
-
-void T_FTP::Skryt_Prubeh() {
-  if (Okno == nullptr) return;
-  Okno->Gauge->hide();
-  Okno->hide();
 }
 
 std::string T_FTP::Zkratit_Cestu(const std::string& Text) {

@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <QWidget>
-
-class QFrame;
-class QLabel;
-class QProgressBar;
+#include "update/FTP_Okno.h"
 
 struct T_FTP_Login {
   std::string host;      // server host name or address
@@ -30,17 +26,6 @@ struct T_FTP_Soubor_Info {
   int64_t Velikost = 0;  // bytes; 0 for directories
 };
 using T_FTP_Soubory = std::vector<T_FTP_Soubor_Info>;
-
-// The progress window: a caption over a gauge on a panel, 240 x 60, no border.
-class T_FTP_Form : public QWidget {
-  Q_OBJECT
- public:
-  T_FTP_Form();
-
-  QFrame* Panel;
-  QLabel* Lbl;
-  QProgressBar* Gauge;
-};
 
 class T_FTP {
  public:

@@ -24,7 +24,7 @@ T_FTP_Loginy T_Aktualizace_Software_Tesk_Ombrel::Loginy(const std::string& Aplik
 
 void T_Instalace_Software_Tesk_Ombrel::Instalovat(const std::vector<std::string>& Soubory,
                                                   const std::string& Aplikace,
-                                                  const QImage* Obrazek, TOznameni Pri_Startu,
+                                                  const TObrazek* Obrazek, TOznameni Pri_Startu,
                                                   TOznameni Pred_Spustenim) {
   T_Instalator::Instalovat(Soubory, T_Aktualizace_Software_Tesk_Ombrel::Loginy(Aplikace), Obrazek,
                            std::move(Pri_Startu), std::move(Pred_Spustenim));

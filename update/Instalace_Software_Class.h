@@ -22,6 +22,6 @@ class T_Instalace_Software_Tesk_Ombrel : public T_Instalator {
  public:
   // The start-up sequence calls this with an empty list, which returns at once.
   static void Instalovat(const std::vector<std::string>& Soubory, const std::string& Aplikace,
-                         const QImage* Obrazek = nullptr, TOznameni Pri_Startu = {},
+                         const TObrazek* Obrazek = nullptr, TOznameni Pri_Startu = {},
                          TOznameni Pred_Spustenim = {});
 };

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "platform/Platforma.h"
 #include "platform/Soubory_Aktualizace.h"
+#include "ui/Aplikace.h"
 #include "update/Instalace_Software_Class.h"
 #include "util/Kopie_souboru.h"
 #include "util/Rutiny.h"
@@ -46,10 +45,11 @@ int main(int argc, char** argv) {
   if (argc < 3) return Pouziti();
   const std::string prikaz = argv[1];
   if (!(prikaz == "test" && argc == 3) && prikaz != "instalovat") return Pouziti();
-  // Without a display the tool runs offscreen, unless the user chose a platform.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-  QApplication aplikace(argc, argv);
-  const std::string jmeno = Utf8_Na_Cp1250(argv[2]);
+  // Without a display the tool's windows are drawn offscreen.
+  TAplikace aplikace(argc, argv);
+  const std::vector<std::string> argumenty = platforma::Argumenty_Programu(argc, argv);
+  if (argumenty.size() != static_cast<size_t>(argc)) return Pouziti();
+  const std::string jmeno = Utf8_Na_Cp1250(argumenty[2]);
 
   if (prikaz == "test" && argc == 3) {
     // The check writes its log, the local server list with the last source, and may
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<std::string> soubory;
-  for (int i = 3; i < argc; ++i) soubory.push_back(Utf8_Na_Cp1250(argv[i]));
+  for (int i = 3; i < argc; ++i) soubory.push_back(Utf8_Na_Cp1250(argumenty[static_cast<size_t>(i)]));
   T_Instalace_Software_Tesk_Ombrel::Instalovat(soubory, jmeno);
   return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
+#include "app/Okno_Qt.h"
 #include "app/Trivasto_hlidac_f.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
@@ -81,10 +82,10 @@ class Hlidac : public test::Databazovy_Test {
 
     Okno = std::make_unique<TForm1>(std::vector<std::string>{"data"});
     Okno->Nazev_Zalohy = "DATA";
-    Okno->show();
+    Q(*Okno).show();
     Pauza = [this](int Sekundy) {
-      Pauzy.push_back({Okno->palette().color(QPalette::Window),
-                       Okno->Label_Status->text().toStdString()});
+      Pauzy.push_back({Q(*Okno).palette().color(QPalette::Window),
+                       Q(*Okno).Label_Status->text().toStdString()});
       Celkem_Sekund += Sekundy;
     };
   }
@@ -126,7 +127,7 @@ class Hlidac : public test::Databazovy_Test {
     Zaloha.pc = "pc1";
     Zaloha.data_name = "data";
     Vzdalena_Zaloha = Vzdalena;
-    Okno->Timer_Aktivity->start();
+    Okno->Timer_Aktivity->Spustit();
   }
 
   std::vector<std::string> OK() const { return Radky(Adresar / "OK.log"); }
@@ -147,13 +148,13 @@ TEST_F(Hlidac, LocalJobIsFoundKeptAndHiddenAndCheckedAtOnce) {
   Beh("0000-00-00 00:00:00", 5, 0, 0);
   Okno->Nacti_Zalohu();
   EXPECT_FALSE(Vzdalena_Zaloha);
-  EXPECT_TRUE(Okno->isHidden());
+  EXPECT_TRUE(Q(*Okno).isHidden());
   EXPECT_EQ(Zaloha.data_host, "Pc1");
   EXPECT_EQ(Zaloha.zdroj, "/data");
   EXPECT_EQ(Zaloha.ukonceno, "0000-00-00 00:00:00");
-  EXPECT_TRUE(Okno->Timer_Aktivity->isActive());
+  EXPECT_TRUE(Okno->Timer_Aktivity->Bezi());
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
-  EXPECT_FALSE(Okno->Timer_Konec->isActive());
+  EXPECT_FALSE(Okno->Timer_Konec->Bezi());
   ASSERT_GE(Pauzy.size(), 3u);
   EXPECT_EQ(Pauzy[0].Text, "Čtu informace o záloze dat DATA... OK...");
   EXPECT_EQ(Pauzy[1].Text, "Spouštím časovač... OK...");
@@ -168,7 +169,7 @@ TEST_F(Hlidac, ShareOfThisComputerMakesARemoteJobWithGreenStatus) {
   Zaloha_Radek("PC3", "\\\\PC9\\data");  // a share of a third computer does not count
   Okno->Nacti_Zalohu();
   EXPECT_TRUE(Vzdalena_Zaloha);
-  EXPECT_FALSE(Okno->isHidden());
+  EXPECT_FALSE(Q(*Okno).isHidden());
   EXPECT_EQ(Zaloha.data_host, "PC2");
   ASSERT_FALSE(Pauzy.empty());
   EXPECT_EQ(Pauzy[0].Barva, QColor(0, 128, 0));
@@ -206,7 +207,7 @@ TEST_F(Hlidac, LookupFailuresLogTheStatementAndEndTheRun) {
     ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
     std::filesystem::remove(Adresar / "ERRORS.log");
     Vzdalena_Zaloha = false;
-    Okno->Timer_Konec->stop();
+    Okno->Timer_Konec->Zastavit();
     P.Priprava();
 
     Okno->Nacti_Zalohu();
@@ -220,11 +221,11 @@ TEST_F(Hlidac, LookupFailuresLogTheStatementAndEndTheRun) {
     EXPECT_EQ(Log[0].substr(0, Chyba.size() + 12), Chyba + " SQL dotaz: ");
     EXPECT_NE(Log[0].find(Dotaz), std::string::npos) << Log[0];
     EXPECT_EQ(P.Dotaz_Vzdaleny, Log[0].find("<>") != std::string::npos) << Log[0];
-    EXPECT_EQ(Okno->Label_Status->text().toStdString(), Chyba);
-    EXPECT_EQ(Okno->palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_TRUE(Okno->Timer_Konec->isActive());
-    EXPECT_FALSE(Okno->Timer_Aktivity->isActive());
-    EXPECT_FALSE(Okno->isHidden());
+    EXPECT_EQ(Q(*Okno).Label_Status->text().toStdString(), Chyba);
+    EXPECT_EQ(Q(*Okno).palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(Okno->Timer_Konec->Bezi());
+    EXPECT_FALSE(Okno->Timer_Aktivity->Bezi());
+    EXPECT_FALSE(Q(*Okno).isHidden());
     EXPECT_TRUE(Zaloha.data_name.empty());
   }
 }
@@ -235,7 +236,7 @@ TEST_F(Hlidac, JobNamesBuiltToBreakTheStatementsFindNothing) {
   for (const char* Nazev : {"A\" OR \"1\"=\"1", "DATA\\", "DATA\" -- ", "%"}) {
     SCOPED_TRACE(Nazev);
     std::filesystem::remove(Adresar / "ERRORS.log");
-    Okno->Timer_Konec->stop();
+    Okno->Timer_Konec->Zastavit();
     Okno->Nazev_Zalohy = Nazev;
     Okno->Nacti_Zalohu();
     const auto Log = Chyby();
@@ -259,10 +260,10 @@ TEST_F(Hlidac, EndedRunEndsTheWatch) {
     Sledovat(false);
     Okno->Timer_AktivityTimer();
     EXPECT_EQ(OK(), (std::vector<std::string>{"Záloha DATA ukončena..."}));
-    EXPECT_TRUE(Okno->Timer_Konec->isActive());
-    EXPECT_FALSE(Okno->Timer_Aktivity->isActive());
+    EXPECT_TRUE(Okno->Timer_Konec->Bezi());
+    EXPECT_FALSE(Okno->Timer_Aktivity->Bezi());
     EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
-    Okno->Timer_Konec->stop();
+    Okno->Timer_Konec->Zastavit();
   }
 }
 
@@ -273,8 +274,8 @@ TEST_F(Hlidac, ActiveRunKeepsWatchingWithoutALine) {
   Okno->Timer_AktivityTimer();
   EXPECT_TRUE(OK().empty());
   EXPECT_TRUE(Chyby().empty());
-  EXPECT_TRUE(Okno->Timer_Aktivity->isActive());
-  EXPECT_FALSE(Okno->Timer_Konec->isActive());
+  EXPECT_TRUE(Okno->Timer_Aktivity->Bezi());
+  EXPECT_FALSE(Okno->Timer_Konec->Bezi());
   ASSERT_EQ(Pauzy.size(), 3u);
   EXPECT_EQ(Pauzy[2].Text.rfind("Poslední aktivita: ", 0), 0u);
   const int Sekundy = std::stoi(Pauzy[2].Text.substr(19));
@@ -313,7 +314,7 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   EXPECT_EQ(Pauzy[4].Text, "Ukončuji ROBOCOPY.EXE, proces: " + T2 + "... OK");
   EXPECT_EQ(Pauzy[5].Text, "Spouštím aplikaci TRIVASTO.EXE / DATA...");
   EXPECT_EQ(Celkem_Sekund, 1 + 1 + 1 + 1 + 1 + 10);
-  EXPECT_TRUE(Okno->Timer_Aktivity->isActive());  // watching goes on
+  EXPECT_TRUE(Okno->Timer_Aktivity->Bezi());  // watching goes on
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
 }
 
@@ -359,15 +360,15 @@ TEST_F(Hlidac, InactiveRemoteJobEndsQuietly) {
   EXPECT_TRUE(OK().empty());
   EXPECT_TRUE(Chyby().empty());
   EXPECT_TRUE(Proces_Bezi(P1));
-  EXPECT_TRUE(Okno->Timer_Konec->isActive());
-  EXPECT_FALSE(Okno->Timer_Aktivity->isActive());
+  EXPECT_TRUE(Okno->Timer_Konec->Bezi());
+  EXPECT_FALSE(Okno->Timer_Aktivity->Bezi());
 }
 
 TEST_F(Hlidac, MissingRecordAndFailedStatementKeepTheCycleGoing) {
   Sledovat(false);
   Okno->Timer_AktivityTimer();
   EXPECT_EQ(OK(), (std::vector<std::string>{"Záloha DATA nenalezena..."}));
-  EXPECT_EQ(Okno->palette().color(QPalette::Window), QColor(255, 0, 0));
+  EXPECT_EQ(Q(*Okno).palette().color(QPalette::Window), QColor(255, 0, 0));
 
   test::Provest(Relace, "drop table trivasto_log");
   Okno->Timer_AktivityTimer();
@@ -378,8 +379,8 @@ TEST_F(Hlidac, MissingRecordAndFailedStatementKeepTheCycleGoing) {
                          0),
             0u)
       << Log[0];
-  EXPECT_TRUE(Okno->Timer_Aktivity->isActive());
-  EXPECT_FALSE(Okno->Timer_Konec->isActive());
+  EXPECT_TRUE(Okno->Timer_Aktivity->Bezi());
+  EXPECT_FALSE(Okno->Timer_Konec->Bezi());
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
 }
 
@@ -390,7 +391,7 @@ TEST_F(Hlidac, TickDuringACheckIsTurnedAway) {
   Okno->Timer_Aktivity->Tag = 1;
   Okno->Timer_AktivityTimer();
   EXPECT_TRUE(Pauzy.empty());
-  EXPECT_EQ(Okno->Label_Status->text().toStdString(), "pred");
+  EXPECT_EQ(Q(*Okno).Label_Status->text().toStdString(), "pred");
   EXPECT_FALSE(std::filesystem::exists(Adresar / "OK.log"));
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 1);
 

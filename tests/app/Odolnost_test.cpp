@@ -23,6 +23,7 @@
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
 #include "app/Slozka_Programu.h"
+#include "app/Okno_Qt.h"
 #include "app/Trivasto_hlidac_f.h"
 #include "common/Pomocnik.h"
 #include "common/Poruchy.h"
@@ -114,8 +115,8 @@ class Odolnost_Okno : public test::Databazovy_Test {
     Log_Nastavit(Log_Chyby, Utf8_Na_Cp1250(Soubor_Chyb().string()), 1000000);
     Okno = std::make_unique<TForm1>(std::vector<std::string>{"data"});
     Okno->Nazev_Zalohy = "DATA";
-    Okno->show();
-    Pauza = [this](int) { Stavy.push_back(Okno->Label_Status->text().toStdString()); };
+    Q(*Okno).show();
+    Pauza = [this](int) { Stavy.push_back(Q(*Okno).Label_Status->text().toStdString()); };
     // A local server is never started through this machine's service manager.
     Puvodni_Znacka = Lokalni_Server_Znacka_Systemd;
     Lokalni_Server_Znacka_Systemd.clear();
@@ -160,9 +161,9 @@ class Odolnost_Okno : public test::Databazovy_Test {
 
   // The cycle is still on: timer running, no check left busy, no end ahead.
   void Hlida_Dal() const {
-    EXPECT_TRUE(Okno->Timer_Aktivity->isActive());
+    EXPECT_TRUE(Okno->Timer_Aktivity->Bezi());
     EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
-    EXPECT_FALSE(Okno->Timer_Konec->isActive());
+    EXPECT_FALSE(Okno->Timer_Konec->Bezi());
   }
 
   test::Docasny_Adresar Adresar_;
@@ -196,7 +197,7 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
 
   // The lookup and its first check; then ticks every second instead of every ten.
   Okno->Nacti_Zalohu();
-  Okno->Timer_Aktivity->setInterval(1000);
+  Okno->Timer_Aktivity->Nastavit_Interval(1000);
   QTest::qWait(2500);
   ASSERT_GE(Uspesne_Kontroly(), 2u);
   ASSERT_TRUE(Zpravy(Soubor_Chyb()).empty());
@@ -207,7 +208,7 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   EXPECT_EQ(Uspesne_Kontroly(), Pred_Vypadkem);
   // About one a second: each tick tried again.
   EXPECT_GE(Chyby_Kontroly(Zpravy(Soubor_Chyb())).size(), 10u);
-  EXPECT_EQ(Okno->Label_Status->text().toStdString(),
+  EXPECT_EQ(Q(*Okno).Label_Status->text().toStdString(),
             "Chyba při čtení řídící databáze (záloha DATA)...");
   Hlida_Dal();
 
@@ -223,8 +224,8 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
     test::Provest(Relace, "update trivasto_log set ukonceno = now()");
     SQL_Zavrit(Relace);
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Okno->Timer_Konec->isActive(); }, 15000));
-  Okno->Timer_Konec->stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Okno->Timer_Konec->Bezi(); }, 15000));
+  Okno->Timer_Konec->Zastavit();
   EXPECT_EQ(Zpravy(Soubor_OK()).back(), "Záloha DATA ukončena...");
   EXPECT_EQ(Zpravy(Soubor_Chyb()).size(), Chyb_Po_Navratu);
 }
@@ -357,7 +358,7 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   ASSERT_TRUE(Pravo.Platne());
   Zaloha.pc = "pc1";
   Zaloha.data_name = "data";
-  Okno->Timer_Aktivity->start();
+  Okno->Timer_Aktivity->Spustit();
   // Without a run record every check writes one line to the progress log; with the table
   // renamed away every check writes one line to the error log.
   auto Bez_Tabulky = [&](bool Ano) {
@@ -377,7 +378,7 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   Bez_Tabulky(true);
   Okno->Timer_AktivityTimer();
   Bez_Tabulky(false);
-  EXPECT_EQ(Okno->Label_Status->text().toStdString(),
+  EXPECT_EQ(Q(*Okno).Label_Status->text().toStdString(),
             "Chyba při čtení řídící databáze (záloha DATA)...");
   EXPECT_EQ(Zpravy(Soubor_OK()).size(), 1u);
   EXPECT_FALSE(fs::exists(Soubor_Chyb()));

@@ -1,7 +1,7 @@
 // The main window in this process, under the offscreen platform, with the program's
 // directory moved into a temporary folder.
 
-#include "app/Trivasto_hlidac_f.h"
+#include "app/Trivasto_hlidac_f_Qt.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,9 @@ class Okno : public test::Databazovy_Test {
   test::Docasny_Adresar adresar_;
 };
 
+// The main window as Qt draws it.
+TForm1_Qt& Q(TForm1& f) { return static_cast<TForm1_Qt&>(*f.Okno); }
+
 // Runs the loop until Podminka holds or the time is up.
 bool Dockat(const std::function<bool()>& Podminka, int ms = 5000) {
   QElapsedTimer t;
@@ -128,8 +131,8 @@ TEST(Nazev_Z_Parametru, AcceptsOneUsableParameterUpperCased) {
 
 TEST_F(Okno, StatusColoursArePaintedAtOnce) {
   TForm1 f({});
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  Q(f).show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Q(f)));
   struct Pripad {
     bool cervena, vzdalena;
     QColor barva;
@@ -143,7 +146,7 @@ TEST_F(Okno, StatusColoursArePaintedAtOnce) {
     Vzdalena_Zaloha = p.vzdalena;
     f.Zobraz_Stav(p.cervena, CZ("Kontroluji aktivitu zálohy..."));
     // What the screen holds now, before the loop gets a chance to paint.
-    const QImage obraz = f.screen()->grabWindow(f.winId()).toImage();
+    const QImage obraz = Q(f).screen()->grabWindow(Q(f).winId()).toImage();
     ASSERT_EQ(obraz.size(), QSize(500, 40));
     EXPECT_EQ(obraz.pixelColor(2, 2), p.barva) << p.cervena << p.vzdalena;
     EXPECT_EQ(obraz.pixelColor(497, 37), p.barva);
@@ -152,13 +155,13 @@ TEST_F(Okno, StatusColoursArePaintedAtOnce) {
 
 TEST_F(Okno, StatusLineStaysCentredForShortAndLongTexts) {
   TForm1 f({});
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  Q(f).show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Q(f)));
   std::string dlouhy;
   for (int i = 0; i < 12; ++i) dlouhy += CZ("Čtu informace ");
   for (const std::string& text : {std::string("OK"), CZ("Spouštím časovač... OK..."), dlouhy}) {
     f.Zobraz_Stav(false, text);
-    const QLabel* l = f.Label_Status;
+    const QLabel* l = Q(f).Label_Status;
     EXPECT_EQ(l->text().toStdString(), Cp1250_Na_Utf8(text));
     EXPECT_EQ(l->size(), l->sizeHint());
     EXPECT_EQ(l->y(), 13);
@@ -166,7 +169,7 @@ TEST_F(Okno, StatusLineStaysCentredForShortAndLongTexts) {
 
     // The white text as drawn: its ink stands in the middle of the strip, or, when it
     // is wider than the strip, runs over both edges.
-    const QImage obraz = f.screen()->grabWindow(f.winId()).toImage();
+    const QImage obraz = Q(f).screen()->grabWindow(Q(f).winId()).toImage();
     int levo = 500, pravo = -1;
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 500; ++x) {
@@ -204,10 +207,10 @@ TEST_F(Okno, StartSetsCaptionLogsAndKeepsTheWindowOnScreen) {
     Ini.Y = p.y;
     Uloz_Okno(zaloha);
     TForm1 f({});
-    Start_Aplikace(&f, zaloha);
-    EXPECT_EQ(f.pos(), p.ocekavana);
+    Start_Aplikace(f.Okno.get(), zaloha);
+    EXPECT_EQ(Q(f).pos(), p.ocekavana);
     EXPECT_EQ(QPoint(Ini.X, Ini.Y), p.ocekavana);
-    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Trivasto: hlídač [") + QString::fromUtf8(p.zaloha) + "]");
+    EXPECT_EQ(Q(f).windowTitle(), QString::fromUtf8("Trivasto: hlídač [") + QString::fromUtf8(p.zaloha) + "]");
     const std::string slozka = Adresar_Programu() + "/Log/" + Pocitac + "/TRIVASTO_HLIDAC.EXE/";
     EXPECT_TRUE(std::filesystem::is_directory(Cp1250_Na_Utf8(slozka)));
     EXPECT_EQ(Log_OK.Soubor, slozka + zaloha + "_OK.log");
@@ -223,12 +226,12 @@ TEST_F(Okno, FirstActivationOnlyRunsTheJobLookup) {
   f.FormCreate();
   EXPECT_EQ(f.Nazev_Zalohy, "AKTIVACE");
   EXPECT_TRUE(f.Prvni_Aktivace);
-  f.show();
+  Q(f).show();
   ASSERT_TRUE(Dockat([&] { return !Radky_OK().empty(); }));
   EXPECT_FALSE(f.Prvni_Aktivace);
   // The lookup found the job and its first check ran.
-  EXPECT_TRUE(f.Label_Status->text().startsWith(QString::fromUtf8("Poslední aktivita: ")))
-      << f.Label_Status->text().toStdString();
+  EXPECT_TRUE(Q(f).Label_Status->text().startsWith(QString::fromUtf8("Poslední aktivita: ")))
+      << Q(f).Label_Status->text().toStdString();
 
   // Activated again and again, by hand or by another window going away.
   QWidget jine;
@@ -236,8 +239,8 @@ TEST_F(Okno, FirstActivationOnlyRunsTheJobLookup) {
     jine.show();
     jine.activateWindow();
     ASSERT_TRUE(Dockat([&] { return QApplication::activeWindow() == &jine; }));
-    f.activateWindow();
-    ASSERT_TRUE(Dockat([&] { return QApplication::activeWindow() == &f; }));
+    Q(f).activateWindow();
+    ASSERT_TRUE(Dockat([&] { return QApplication::activeWindow() == &Q(f); }));
   }
   QTest::qWait(50);
   const std::vector<std::string> radky = Radky_OK();
@@ -248,13 +251,13 @@ TEST_F(Okno, FirstActivationOnlyRunsTheJobLookup) {
 TEST_F(Okno, EndTimerWritesTheTwoEndLinesAndClosesTheWindow) {
   TForm1 f({"konec"});
   f.FormCreate();
-  f.show();
+  Q(f).show();
   ASSERT_TRUE(Dockat([&] { return Radky_OK().size() == 1; }));
-  f.move(33, 44);
-  f.Timer_Konec->start();
-  EXPECT_EQ(f.Timer_Konec->interval(), 2000);
-  ASSERT_TRUE(Dockat([&] { return !f.isVisible(); }));
-  EXPECT_FALSE(f.Timer_Konec->isActive());
+  Q(f).move(33, 44);
+  f.Timer_Konec->Spustit();
+  EXPECT_EQ(f.Timer_Konec->Interval(), 2000);
+  ASSERT_TRUE(Dockat([&] { return !Q(f).isVisible(); }));
+  EXPECT_FALSE(f.Timer_Konec->Bezi());
 
   const std::vector<std::string> radky = Radky_OK();
   ASSERT_EQ(radky.size(), 3u);
@@ -270,7 +273,7 @@ TEST_F(Okno, EndTimerWritesTheTwoEndLinesAndClosesTheWindow) {
 
 TEST_F(Okno, SecondCopyBringsAVisibleWindowForwardAndLeavesAHiddenOneHidden) {
   TForm1 f({});
-  f.setWindowTitle(QString::fromUtf8("Trivasto: hlídač [DRUHÁ]"));
+  Q(f).setWindowTitle(QString::fromUtf8("Trivasto: hlídač [DRUHÁ]"));
   const std::string titulek = CZ("Trivasto: hlídač [DRUHÁ]");
   const std::string instance = "trivasto_test_" + std::to_string(std::random_device{}());
   ASSERT_FALSE(Aplikace_Uz_Bezi(instance, "TForm1", titulek));
@@ -285,22 +288,22 @@ TEST_F(Okno, SecondCopyBringsAVisibleWindowForwardAndLeavesAHiddenOneHidden) {
   // Hidden: the request arrives and changes nothing.
   ASSERT_TRUE(aktivovat_jine());
   ASSERT_TRUE(Aplikace_Uz_Bezi(instance, "TForm1", titulek));
-  EXPECT_FALSE(Dockat([&] { return f.isVisible(); }, 500));
+  EXPECT_FALSE(Dockat([&] { return Q(f).isVisible(); }, 500));
   EXPECT_EQ(QApplication::activeWindow(), &jine);
 
   // Visible, also minimised: it comes to the foreground.
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-  f.showMinimized();
+  Q(f).show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Q(f)));
+  Q(f).showMinimized();
   ASSERT_TRUE(aktivovat_jine());
   ASSERT_TRUE(Aplikace_Uz_Bezi(instance, "TForm1", titulek));
-  EXPECT_TRUE(Dockat([&] { return QApplication::activeWindow() == &f; }));
-  EXPECT_FALSE(f.isMinimized());
+  EXPECT_TRUE(Dockat([&] { return QApplication::activeWindow() == &Q(f); }));
+  EXPECT_FALSE(Q(f).isMinimized());
 
   // A request for another job's window is not for this one.
   ASSERT_TRUE(aktivovat_jine());
   ASSERT_TRUE(Aplikace_Uz_Bezi(instance, "TForm1", CZ("Trivasto: hlídač [JINÁ]")));
-  EXPECT_FALSE(Dockat([&] { return QApplication::activeWindow() == &f; }, 500));
+  EXPECT_FALSE(Dockat([&] { return QApplication::activeWindow() == &Q(f); }, 500));
 }
 
 }  // namespace

@@ -11,15 +11,18 @@
 #include <functional>
 
 #include "common/Qt_Aplikace.h"
-#include "sql/SQL_Okno.h"
+#include "sql/SQL_Okno_Qt.h"
 #include "sql/SQLUnit.h"
 #include "tests/sql/SQL_Pomocnik.h"
 #include "util/Text.h"
 
 namespace {
 
+// The window as Qt draws it.
+TSQLOkno_Qt* Q() { return static_cast<TSQLOkno_Qt*>(SQLOkno->Kresba.get()); }
+
 std::string U(const char* Utf8) { return Utf8_Na_Cp1250(Utf8); }
-std::string Text_Panelu() { return Utf8_Na_Cp1250(SQLOkno->Panel1->text().toStdString()); }
+std::string Text_Panelu() { return Utf8_Na_Cp1250(Q()->Panel1->text().toStdString()); }
 
 // Every text the window shows, in order (repeats of the same text once): the text it has
 // when it appears and each one it paints; whether the watched window was enabled then.
@@ -36,13 +39,13 @@ class Zaznam_Stavu : public QObject {
 
  protected:
   bool eventFilter(QObject* Objekt, QEvent* Udalost) override {
-    const bool Ukazano = (Udalost->type() == QEvent::Show && Objekt == SQLOkno) ||
+    const bool Ukazano = (Udalost->type() == QEvent::Show && SQLOkno != nullptr && Objekt == Q()) ||
                          (Udalost->type() == QEvent::Paint && Objekt->objectName() == "Panel1");
     if (Ukazano && SQLOkno != nullptr) {
       const std::string Text = Text_Panelu();
       if (Texty.empty() || Texty.back() != Text) Texty.push_back(Text);
       if (Sledovane_ != nullptr && Sledovane_->isEnabled()) Sledovane_Povoleno = true;
-      Max_Vyska = std::max(Max_Vyska, SQLOkno->height());
+      Max_Vyska = std::max(Max_Vyska, Q()->height());
     }
     return false;
   }
@@ -97,19 +100,19 @@ class Okno : public ::testing::Test {
 TEST_F(Okno, NestedTextsReturnToTheOuterOneAndTheLastRemovalEnablesTheProgram) {
   SQL_Stav_Zobrazit(S, U("první"));
   ASSERT_NE(SQLOkno, nullptr);
-  EXPECT_TRUE(SQLOkno->isVisible());
-  EXPECT_TRUE(SQLOkno->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(SQLOkno->windowTitle(), "SQL");
-  EXPECT_EQ(SQLOkno->size(), QSize(292, 73));
-  EXPECT_EQ(SQLOkno->Panel1->geometry(), SQLOkno->rect());
+  EXPECT_TRUE(Q()->isVisible());
+  EXPECT_TRUE(Q()->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(Q()->windowTitle(), "SQL");
+  EXPECT_EQ(Q()->size(), QSize(292, 73));
+  EXPECT_EQ(Q()->Panel1->geometry(), Q()->rect());
   EXPECT_FALSE(Hlavni.isEnabled());
-  for (QLabel* L : {SQLOkno->Label0, SQLOkno->Label1, SQLOkno->Label2}) {
+  for (QLabel* L : {Q()->Label0, Q()->Label1, Q()->Label2}) {
     EXPECT_TRUE(L->text().isEmpty());
     EXPECT_TRUE(L->isHidden());
   }
-  EXPECT_TRUE(SQLOkno->Gauge1->isHidden());
-  EXPECT_TRUE(SQLOkno->BitBtn_Storno->isHidden());
-  EXPECT_EQ(SQLOkno->BitBtn_Storno->text(), "&Storno");
+  EXPECT_TRUE(Q()->Gauge1->isHidden());
+  EXPECT_TRUE(Q()->BitBtn_Storno->isHidden());
+  EXPECT_EQ(Q()->BitBtn_Storno->text(), "&Storno");
   EXPECT_FALSE(SQLOkno->Storno);
 
   SQL_Stav_Zobrazit(S, U("druhý"));
@@ -145,10 +148,10 @@ TEST_F(Okno, CancelButtonMakesTheWindowTaller) {
 
   SQL_Stav_Zobrazit(S, "x");
   SQL_Storno_Zobrazit(S);
-  EXPECT_EQ(SQLOkno->size(), QSize(292, 120));
-  EXPECT_TRUE(SQLOkno->BitBtn_Storno->isVisible());
-  EXPECT_EQ(SQLOkno->BitBtn_Storno->geometry(), QRect(195, 120 - 25 - 15, 75, 25));
-  EXPECT_FALSE(SQLOkno->BitBtn_Storno->icon().isNull());
+  EXPECT_EQ(Q()->size(), QSize(292, 120));
+  EXPECT_TRUE(Q()->BitBtn_Storno->isVisible());
+  EXPECT_EQ(Q()->BitBtn_Storno->geometry(), QRect(195, 120 - 25 - 15, 75, 25));
+  EXPECT_FALSE(Q()->BitBtn_Storno->icon().isNull());
 }
 
 TEST_F(Okno, PanelIsDarkenedByATenth) {
@@ -157,8 +160,8 @@ TEST_F(Okno, PanelIsDarkenedByATenth) {
   for (const auto& [c, v] : Pripady) EXPECT_EQ(SQL_Ztmavit(c), v) << c;
 
   SQL_Stav_Zobrazit(S, "x");
-  const QColor Plocha = SQLOkno->palette().color(QPalette::Button);
-  const QColor Panel = SQLOkno->Panel1->palette().color(QPalette::Window);
+  const QColor Plocha = Q()->palette().color(QPalette::Button);
+  const QColor Panel = Q()->Panel1->palette().color(QPalette::Window);
   EXPECT_EQ(Panel, QColor(SQL_Ztmavit(Plocha.red()), SQL_Ztmavit(Plocha.green()), SQL_Ztmavit(Plocha.blue())));
 }
 
@@ -269,11 +272,11 @@ TEST_F(Okno_Pri_Praci, FailedFirstAttemptSearchesAndCountsTheFurtherAttempts) {
 void Stornovat(const QString& Odpoved) {
   auto* Casovac = new QTimer(qApp);
   QObject::connect(Casovac, &QTimer::timeout, [=] {
-    if (SQLOkno == nullptr || !SQLOkno->BitBtn_Storno->isVisible()) return;
+    if (SQLOkno == nullptr || !Q()->BitBtn_Storno->isVisible()) return;
     Casovac->deleteLater();
     Casovac->stop();
     Odpovedet(Odpoved);
-    SQLOkno->BitBtn_Storno->click();
+    Q()->BitBtn_Storno->click();
   });
   Casovac->start(10);
 }

@@ -1,4 +1,4 @@
-#include "ui/MessagesCZ.h"
+#include "ui/MessagesCZ_Qt.h"
 
 #include <gtest/gtest.h>
 

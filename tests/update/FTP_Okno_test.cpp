@@ -10,6 +10,7 @@
 
 #include "Servery.h"
 #include "update/FTP_Class.h"
+#include "update/FTP_Okno_Qt.h"
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -19,7 +20,10 @@ namespace {
 class S_Oknem : public T_FTP {
  public:
   S_Oknem() : T_FTP(true) {}
-  T_FTP_Form* Formular() const { return Okno; }
+  // The window as Qt draws it.
+  T_FTP_Form_Qt* Formular() const { 
+    return Okno ? static_cast<T_FTP_Form_Qt*>(Okno->Kresba.get()) : nullptr;
+  }
 };
 
 class OknoTest : public Sdileny_FTP_Test<OknoTest> {
@@ -32,7 +36,7 @@ class OknoTest : public Sdileny_FTP_Test<OknoTest> {
 
 TEST_F(OknoTest, WindowLayoutAndCaption) {
   S_Oknem ftp;
-  T_FTP_Form* o = ftp.Formular();
+  T_FTP_Form_Qt* o = ftp.Formular();
   ASSERT_NE(o, nullptr);
   EXPECT_FALSE(o->isVisible());
   const QRect obrazovka = QGuiApplication::primaryScreen()->geometry();

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QScreen>
+#include <QWidget>
 
 #include "Servery.h"
+#include "ui/Aplikace.h"
 #include "update/Instalace_Software_Class.h"
 
 using namespace test;
@@ -77,9 +78,8 @@ TEST_F(InstalatorTest, MissingFileRunsCheckAndFailedCheckInstallsNothing) {
 
 TEST_F(InstalatorTest, PictureWindowSitsAboveTheMiddleWhileInstalling) {
   Zajistit_Aplikaci();
-  QGuiApplication::setApplicationDisplayName("Trivasto");
-  QImage obrazek(400, 100, QImage::Format_RGB32);
-  obrazek.fill(Qt::blue);
+  Nastavit_Nazev_Aplikace("Trivasto");
+  const TObrazek obrazek{400, 100, std::vector<uint32_t>(400 * 100, 0xff0000ffu)};
   QRect okno;
   bool viditelne = false;
   auto najit = [&] {

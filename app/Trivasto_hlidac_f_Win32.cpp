@@ -1,0 +1,123 @@
+// The main window drawn by Win32: the strip painted in its colour, the status line in
+// white bold type, and the window's messages forwarded to TForm1's handlers.
+
+#include "app/Trivasto_hlidac_f.h"
+#include "ui/Aplikace.h"
+#include "ui/Okno_Win32.h"
+
+using namespace okno_win32;
+
+namespace {
+
+// Posted to the window itself: the activation is handled once the loop gets to it.
+constexpr UINT WM_AKTIVACE = WM_APP + 1;
+
+class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
+ public:
+  explicit TForm1_Win32(TForm1& Form) : Form_(Form) {
+    Pismo_ = Pismo(form1::Pismo, form1::Stav_Bodu, true, true);
+    Stav_ = form1::Stav_Misto;
+    Text_ = L"Label_Status";
+    Barva_ = form1::Seda;
+    Vytvorit(Z_Utf8(form1::Trida).c_str(),
+             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0,
+             form1::Misto, Z_Utf8(form1::Titulek), nullptr);
+  }
+
+  ~TForm1_Win32() override { DeleteObject(Pismo_); }
+
+  void Nastavit_Barvu(const TBarva& Barva) override {
+    Barva_ = Barva;
+    InvalidateRect(Hwnd_, nullptr, TRUE);
+  }
+
+  int Nastavit_Stav(const std::string& Text) override {
+    Text_ = Z_Cp1250(Text);
+    const SIZE s = Rozmer_Textu(Pismo_, Text_);
+    Stav_.Sirka = s.cx;
+    Stav_.Vyska = s.cy;
+    InvalidateRect(Hwnd_, nullptr, TRUE);
+    return Stav_.Sirka;
+  }
+
+  void Umistit_Stav(int X, int Y) override {
+    Stav_.X = X;
+    Stav_.Y = Y;
+    InvalidateRect(Hwnd_, nullptr, TRUE);
+  }
+
+  bool Je_Minimalizovano() const override { return IsIconic(Hwnd_) != FALSE; }
+
+  void Do_Popredi() override {
+    if (IsIconic(Hwnd_)) ShowWindow(Hwnd_, SW_RESTORE);
+    BringWindowToTop(Hwnd_);
+    SetForegroundWindow(Hwnd_);
+  }
+
+  void Zavrit() override { SendMessageW(Hwnd_, WM_CLOSE, 0, 0); }
+
+ protected:
+  LRESULT Zprava(UINT Zprava, WPARAM w, LPARAM l) override {
+    switch (Zprava) {
+      case WM_ERASEBKGND: {
+        RECT r{};
+        GetClientRect(Hwnd_, &r);
+        HBRUSH Stetec = CreateSolidBrush(Na_Win32(Barva_));
+        FillRect(reinterpret_cast<HDC>(w), &r, Stetec);
+        DeleteObject(Stetec);
+        return 1;
+      }
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Hwnd_, &ps);
+        HGDIOBJ Puvodni = SelectObject(dc, Pismo_);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, Na_Win32(form1::Stav_Barva));
+        TextOutW(dc, Stav_.X, Stav_.Y, Text_.c_str(), static_cast<int>(Text_.size()));
+        SelectObject(dc, Puvodni);
+        EndPaint(Hwnd_, &ps);
+        return 0;
+      }
+      case WM_SHOWWINDOW:
+        // A window manager may keep a new window from being activated; the first show
+        // counts as the first activation when no activation came first.
+        if (w && !Zobrazeno_) {
+          Zobrazeno_ = true;
+          PostMessageW(Hwnd_, WM_AKTIVACE, 0, 0);
+        }
+        return Vychozi(Zprava, w, l);
+      case WM_ACTIVATE:
+        if (LOWORD(w) != WA_INACTIVE) PostMessageW(Hwnd_, WM_AKTIVACE, 0, 0);
+        return Vychozi(Zprava, w, l);
+      case WM_AKTIVACE:
+        Form_.FormActivate();
+        return 0;
+      case WM_USER:
+        // Another copy for the same job asks for this window.
+        Form_.Obslouzit_Instanci(form1::Trida, Titulek_Okna());
+        return 0;
+      case WM_CLOSE:
+        Form_.FormClose();
+        // Closing the main window ends the program, also when the window is hidden.
+        ShowWindow(Hwnd_, SW_HIDE);
+        Ukoncit_Smycku();
+        return 0;
+      default:
+        return Vychozi(Zprava, w, l);
+    }
+  }
+
+ private:
+  TForm1& Form_;
+  HFONT Pismo_ = nullptr;
+  TBarva Barva_;
+  TObdelnik Stav_;
+  std::wstring Text_;
+  bool Zobrazeno_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1& Form) {
+  return std::make_unique<TForm1_Win32>(Form);
+}

@@ -1,0 +1,75 @@
+// The Windows program's database side under Wine: the cross-built client library, loaded
+// by the program's default name, reaches the Linux MariaDB of scripts/mariadb.sh
+// (127.0.0.1:3306, user trivasto/trivasto) through Winsock, and the session speaks cp1250.
+// The local server is found through the registry.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/Pomocnik.h"
+#include "platform/Knihovna.h"
+#include "sql/Lokalni_Server.h"
+#include "sql/SQLUnit.h"
+#include "util/Podadresar.h"
+#include "util/Text.h"
+#include "windows/Reg_Windows.h"
+
+TEST(SQL_Windows, ClientLibraryByItsDefaultNameReachesTheServer) {
+  EXPECT_EQ(MySQL_Jmeno_Knihovny, "libmysql.dll");
+  // Five of the entry points are not exported by Connector/C: status 2, as on Linux.
+  EXPECT_EQ(MySQL_Nacist(""), 2);
+  ASSERT_TRUE(MySQL_Pouzitelna());
+  TSQL Relace;
+  std::string Chyba;
+  ASSERT_EQ(SQL_Otevrit(Relace, "127.0.0.1", "trivasto", "trivasto", "trivasto", 3306, Chyba), 0)
+      << Chyba << " / " << SQL_Text_Chyby(Relace) << " (bash scripts/mariadb.sh start)";
+  ASSERT_EQ(SQL_Dotaz(Relace, CZ("SELECT 'Záloha č. 1', HEX('č'), 6*7, DATABASE()")), 0)
+      << SQL_Text_Chyby(Relace);
+  std::string Text;
+  EXPECT_EQ(Relace.Pocet_Radku, 1);
+  EXPECT_EQ(SQL_Hodnota(Relace, 0, 0, Text), CZ("Záloha č. 1"));
+  EXPECT_EQ(SQL_Hodnota(Relace, 0, 1, Text), "E8");  // the connection is cp1250
+  EXPECT_EQ(SQL_Hodnota(Relace, 0, 2, Text), "42");
+  EXPECT_EQ(SQL_Hodnota(Relace, 0, 3, Text), "trivasto");
+  // A statement the server refuses is a failure, and the session goes on.
+  EXPECT_EQ(SQL_Dotaz(Relace, "SELECT * FROM tabulka_ktera_neni"), 2);
+  EXPECT_EQ(SQL_Dotaz(Relace, "SELECT 1"), 0);
+  EXPECT_EQ(SQL_Zavrit(Relace), 0);
+  MySQL_Uvolnit();
+}
+
+TEST(SQL_Windows, LocalServerFoundThroughTheServiceEntry) {
+  test::Docasny_Adresar d;
+  // X\MySQL\Server\bin\mysqld.exe, my.ini beside the program, the service's command
+  // line with "/" separators, quoted options and the service name.
+  const std::string zaklad = Utf8_Na_Cp1250(d.Text());
+  const std::string bin = zaklad + "\\MySQL\\Server\\bin";
+  ASSERT_EQ(Vytvorit_Podadresar(bin), 0);
+  test::Zapsat(d / "MySQL" / "Server" / "bin" / "mysqld.exe", "x");
+  test::Zapsat(d / "MySQL" / "Server" / "bin" / "mysqldump.exe", "x");
+  test::Zapsat(d / "MySQL" / "Server" / "bin" / "my.ini", "[mysqld]\r\nport=3307\r\n");
+  std::string Prikaz = "\"" + bin + "\\mysqld\" --defaults-file=\"" + bin + "\\my.ini\" MySQL";
+  for (char& c : Prikaz)
+    if (c == '\\') c = '/';
+  std::string Uvozeny;
+  for (char c : Prikaz) {
+    if (c == '"') Uvozeny += '\\';
+    Uvozeny += c;
+  }
+  const std::string klic = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\MySQL";
+  ASSERT_EQ(test::Spustit_Reg("add \"" + klic + "\" /v ImagePath /t REG_EXPAND_SZ /d \"" +
+                              Uvozeny + "\" /f"),
+            0);
+  TLokalniSQLServer Server;
+  Lokalni_Server_Najit(Server);
+  test::Spustit_Reg("delete \"" + klic + "\" /f");
+  EXPECT_EQ(Server.MySQLd, bin + "\\mysqld.exe");
+  EXPECT_EQ(Server.MySQLDump, bin + "\\mysqldump.exe");
+  EXPECT_EQ(Server.My_Ini, bin + "\\my.ini");
+  EXPECT_EQ(Server.Zakladni_Adresar, zaklad + "\\MySQL");
+  EXPECT_EQ(Server.Port, 3307);
+  // Without the service entry nothing is found.
+  Lokalni_Server_Najit(Server);
+  EXPECT_EQ(Server.MySQLd, "");
+}
