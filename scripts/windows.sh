@@ -63,7 +63,8 @@ balicky() {
 
 # Debian's source packages: a deb-src copy of the distribution's own entries when none is set up.
 zdrojove_balicky() {
-  apt-cache showsrc curl 2>/dev/null | grep -q '^Version:' && return 0
+  # grep reads to the end: with -q it would stop apt-cache by SIGPIPE, failing the pipe.
+  apt-cache showsrc curl 2>/dev/null | grep '^Version:' >/dev/null && return 0
   local puvodni=/etc/apt/sources.list.d/debian.sources
   local nove=/etc/apt/sources.list.d/trivasto-deb-src.sources
   if [ -f "$puvodni" ]; then
@@ -255,6 +256,8 @@ if [ ${#PROGRAMY[@]} -eq 2 ]; then
   cp "${PROGRAMY[@]}" "$SLOZKA/"
   cp "$MARIADB_DLL" "$SLOZKA/libmysql.dll"
   kopirovat_dll "$SLOZKA" "$SLOZKA"/*.exe "$SLOZKA/libmysql.dll"
+  # The folder is for running, not debugging: the debug information stays in build-windows/.
+  $MINGW-strip --strip-debug "$SLOZKA"/*.exe "$SLOZKA"/*.dll
   (cd "$BUILD_DIR" && zip -q -r -X Trivasto-windows-x64.zip Trivasto)
   zprava "program folder $SLOZKA: $(cd "$SLOZKA" && ls | tr '\n' ' ')"
 else
