@@ -13,7 +13,8 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I. -I"$GTEST_WIN/incl
   -isystem /usr/include/mariadb \
   ui/Aplikace_Win32.cpp ui/Casovac_Win32.cpp ui/MessagesCZ.cpp ui/MessagesCZ_Win32.cpp \
   ui/Okno_Win32.cpp util/Text.cpp sql/SQL_Okno.cpp sql/SQL_Okno_Win32.cpp update/FTP_Okno.cpp \
-  update/FTP_Okno_Win32.cpp app/Trivasto_hlidac_f_Win32.cpp tests/ui/Okna_Win32_test.cpp \
+  update/FTP_Okno_Win32.cpp update/Okno_Obrazku.cpp update/Okno_Obrazku_Win32.cpp \
+  app/Trivasto_hlidac_f_Win32.cpp tests/ui/Okna_Win32_test.cpp \
   -L"$GTEST_WIN/lib" -lgtest_main -lgtest -luser32 -lgdi32 -lcomctl32 -lshell32 \
   -static -o "$VEN/Okna_Win32_test.exe"
 export WINEPREFIX=${WINEPREFIX:-$PWD/$VEN/wine}

@@ -17,6 +17,7 @@
 #include "ui/MessagesCZ.h"
 #include "ui/Okno_Win32.h"
 #include "update/FTP_Okno.h"
+#include "update/Okno_Obrazku.h"
 #include "util/Text.h"
 
 #include <commctrl.h>
@@ -338,6 +339,31 @@ TEST(FTP_Form_Win32, GaugeFollowsTheTransferAndTheWindowHides) {
   EXPECT_EQ(f.Hodnota, 0);
   f.Skryt_Prubeh();
   EXPECT_FALSE(IsWindowVisible(h));
+}
+
+TEST(Okno_Obrazku_Win32, PictureSitsAboveTheMiddleUntilTheObjectGoes) {
+  Nastavit_Nazev_Aplikace("Trivasto");
+  TObrazek obrazek{40, 10, std::vector<uint32_t>(400, 0xff0000ffu)};
+  obrazek.Body[0] = 0xffff0000u;  // the top-left point red: rows run from the top
+  {
+    const std::unique_ptr<TOkno_Obrazku> okno = Ukazat_Obrazek(obrazek);
+    ASSERT_NE(okno, nullptr);
+    HWND h = FindWindowW(L"TOkno_Obrazku", L"Trivasto: instalace");
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(IsWindowVisible(h));
+    RECT r{};
+    GetWindowRect(h, &r);
+    const TObdelnik o = Obrazovka();
+    EXPECT_EQ(r.left, (o.Sirka - 40) / 2);
+    EXPECT_EQ(r.top, o.Vyska / 2 - 10);
+    EXPECT_EQ(r.right - r.left, 40);
+    EXPECT_EQ(r.bottom - r.top, 10);
+    const Snimek s(h);
+    EXPECT_EQ(s(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(s(39, 9), RGB(0, 0, 255));
+  }
+  EXPECT_EQ(FindWindowW(L"TOkno_Obrazku", nullptr), nullptr);
+  EXPECT_EQ(Ukazat_Obrazek(TObrazek{}), nullptr);
 }
 
 }  // namespace
