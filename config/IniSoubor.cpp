@@ -1,5 +1,6 @@
 #include "config/IniSoubor.h"
 
+#include "platform/Platforma.h"
 #include "platform/Soubor_Obsah.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -44,8 +45,8 @@ bool Je_Aplikace_Pro_Zalohu(const std::string& Nazev) {
          Nazev == APLIKACE_BOD_OBNOVY;
 }
 
-std::string Cesta_Ini() { return Adresar_Programu() + "/Trivasto.ini"; }
-std::string Cesta_Hesla() { return Adresar_Programu() + "/Trivasto.dat"; }
+std::string Cesta_Ini() { return Adresar_Programu() + platforma::Oddelovac_Cesty + "Trivasto.ini"; }
+std::string Cesta_Hesla() { return Adresar_Programu() + platforma::Oddelovac_Cesty + "Trivasto.dat"; }
 
 void Nacti_Ini(const std::string& Nazev_Zalohy) {
   Ini = TIni{};

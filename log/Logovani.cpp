@@ -25,7 +25,7 @@ std::string Cislo_Tri_Cislice(int n) {
 // extension first occurs, "." and n with at least three digits. X_ERRORS.log becomes
 // X_ERRORS.000, and a job named a.log has its a.log_OK.log archived as a.000.
 std::string Cislovane_Jmeno(const std::string& Soubor, int n) {
-  const size_t lomitko = Soubor.rfind('/');
+  const size_t lomitko = Soubor.find_last_of(platforma::Oddelovace_Cesty);
   const size_t zacatek = lomitko == std::string::npos ? 0 : lomitko + 1;
   std::string jmeno = Soubor.substr(zacatek);
   const size_t tecka = jmeno.rfind('.');
@@ -48,7 +48,9 @@ void Prejmenovat_Velky(const TLog& Log) {
 void Vytvorit_Adresare(const std::string& Adresar) {
   const std::string Cesta = Odstranit_Koncova_Lomitka(Adresar);
   if (Cesta.empty() || Adresar_Existuje(Cesta)) return;
-  for (size_t i = Cesta.find('/'); i != std::string::npos; i = Cesta.find('/', i + 1)) {
+  const char* const oddelovace = platforma::Oddelovace_Cesty;
+  for (size_t i = Cesta.find_first_of(oddelovace); i != std::string::npos;
+       i = Cesta.find_first_of(oddelovace, i + 1)) {
     const std::string Cast = Cesta.substr(0, i);
     if (!Cast.empty() && !Adresar_Existuje(Cast)) platforma::Vytvorit_Adresar(Cast);
   }

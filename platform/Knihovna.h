@@ -6,6 +6,14 @@
 
 namespace platforma {
 
+// The MySQL client library loaded when no setting names another: the family's
+// "libmysql.dll" on Windows, MariaDB's Connector/C on Linux.
+#ifdef _WIN32
+inline constexpr const char* Vychozi_Knihovna_MySQL = "libmysql.dll";
+#else
+inline constexpr const char* Vychozi_Knihovna_MySQL = "libmariadb.so.3";
+#endif
+
 // The loaded library, or nullptr when it cannot be loaded.
 void* Knihovna_Nacist(const std::string& Jmeno);
 // Address of an exported symbol, nullptr when the library has none of that name.

@@ -9,7 +9,19 @@
 #include <string>
 #include <vector>
 
+struct TVerze_Windows;  // util/Rutiny.h
+
 namespace platforma {
+
+// The separator this system's paths are joined with, and every character it takes as
+// one: Windows reads '/' as '\\' too.
+#ifdef _WIN32
+inline constexpr char Oddelovac_Cesty = '\\';
+inline constexpr const char* Oddelovace_Cesty = "\\/";
+#else
+inline constexpr char Oddelovac_Cesty = '/';
+inline constexpr const char* Oddelovace_Cesty = "/";
+#endif
 
 // ---- files and directories (Platforma_Linux.cpp) ----
 
@@ -41,6 +53,17 @@ std::string Jmeno_Prihlaseneho_Uzivatele();          // effective user; empty on
 std::string Jmeno_Hostitele();                       // full host name; empty on failure
 // Dotted IPv4 addresses the host name resolves to, in the resolver's order.
 std::vector<std::string> IPv4_Adresy_Hostitele();
+// The system's directory ("C:\\Windows"; /etc here) and the directory for temporary
+// files ($TMPDIR or /tmp here), without trailing separators; empty on failure.
+std::string Adresar_Systemu();
+std::string Adresar_Docasnych_Souboru();
+// The version record of Windows, with the kernel's true version; false where there is
+// no such query (any system but Windows) or it fails.
+bool Zjistit_Verzi_Windows(TVerze_Windows& Verze);
+// A text value (REG_SZ or REG_EXPAND_SZ, not expanded) of a key under
+// HKEY_LOCAL_MACHINE, opened for reading only. False when the key or value is missing,
+// is of another type, or there is no registry (any system but Windows).
+bool Hodnota_Registru(const std::string& Klic, const std::string& Nazev, std::string& Hodnota);
 
 // ---- processes (Procesy_Linux.cpp) ----
 
@@ -54,7 +77,20 @@ int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string
 // no access, or the process is not the program Ocekavany_Nazev.
 int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev);
 
+// Starts Program with the command line "\"" + Program + "\" " + Parametry. Windows hands
+// the child that line as it stands and shows its window normally or hidden (Zobrazit);
+// here the parameters are split by the Windows command-line rules into the arguments
+// and Zobrazit has no counterpart. Returns the process id, 0 on failure.
+int64_t Spustit_Prikazovy_Radek(const std::string& Program, const std::string& Parametry,
+                                bool Zobrazit);
+
 // ---- single-instance mark (Instance_Linux.cpp) ----
+
+// The request that asks the holder of a name to bring its window forward: this mark,
+// the window class and the caption, each ended by a zero byte. On Windows the request
+// is not delivered to the holder but carried out as designed: the window of that class
+// and caption is found, sent WM_USER when hidden, and brought to the foreground.
+inline const std::string Znacka_Pozadavku_Okna("TRIVASTO-OKNO", 14);  // with its zero
 
 enum class Vysledek_Zabrani { Zabrano, Obsazeno, Chyba };
 // Takes the name for the life of the process. A name this process took already

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite against throwaway servers on loopback.
+# Installs, builds and runs the whole test suite against throwaway servers on loopback:
+# the Linux suites, then the Windows build's suites under Wine (scripts/windows.sh test).
 # The database server is stopped again at the end unless it was running before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,4 +9,9 @@ if ! bash scripts/mariadb.sh status >/dev/null 2>&1; then
   trap 'bash scripts/mariadb.sh stop' EXIT
 fi
 bash scripts/mariadb.sh start
-ctest --test-dir build --output-on-failure --timeout 900 "$@"
+linux=0
+ctest --test-dir build --output-on-failure --timeout 900 "$@" || linux=$?
+# The Windows build of the same sources, its suites under Wine against the same servers.
+windows=0
+bash scripts/windows.sh test || windows=$?
+[ "$linux" -eq 0 ] && [ "$windows" -eq 0 ]

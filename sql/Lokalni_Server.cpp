@@ -2,6 +2,7 @@
 
 #include "config/Ini_Soubor.h"
 #include "log/Logovani.h"
+#include "platform/Platforma.h"
 #include "sql/SQLUnit.h"
 #include "util/Kopie_souboru.h"
 #include "util/Procesy.h"
@@ -60,8 +61,25 @@ std::string Program_Prikazu(const std::string& Prikaz) {
   return Prikaz.substr(i, Konec == std::string::npos ? std::string::npos : Konec - i);
 }
 
-// The server's command from the first unit folder that holds mysql.service.
+// The program of the service's command line in the registry: "/" read as "\\", trailing
+// separators dropped, and the text between the first two double quotes when it has one.
+std::string Program_ImagePath(std::string Text) {
+  for (char& c : Text)
+    if (c == '/') c = '\\';
+  Text = Odstranit_Koncova_Lomitka(Text);
+  const size_t Uvozovka = Text.find('"');
+  if (Uvozovka == std::string::npos) return Text;
+  const size_t Konec = Text.find('"', Uvozovka + 1);
+  return Text.substr(Uvozovka + 1, Konec == std::string::npos ? std::string::npos : Konec - Uvozovka - 1);
+}
+
+// The server's command: on Windows the ImagePath of the service MySQL, elsewhere the
+// ExecStart line of mysql.service in the first unit folder that holds it.
 std::string Program_Sluzby() {
+  std::string ImagePath;
+  if (platforma::Hodnota_Registru("\\SYSTEM\\CurrentControlSet\\Services\\MySQL", "ImagePath",
+                                  ImagePath))
+    return ImagePath.empty() ? std::string() : Program_ImagePath(ImagePath);
   for (const std::string& Adresar : Lokalni_Server_Adresare_Jednotek) {
     const std::string Soubor = Odstranit_Koncova_Lomitka(Adresar) + "/" + kJednotka;
     std::string Obsah;
@@ -90,12 +108,13 @@ void Lokalni_Server_Najit(TLokalniSQLServer& Server) {
   // candidate, the program as the unit names it, is the one that normally exists.
   const std::string D = Adresar_Souboru(P);
   const std::string N = Jmeno_Souboru(P);
-  Server.MySQLd = Prvni_Soubor({D + "/" + N, D + "/" + N + ".exe", Adresar_Souboru(D) + "/" + N + ".exe"});
+  const std::string L(1, platforma::Oddelovac_Cesty);
+  Server.MySQLd = Prvni_Soubor({D + L + N, D + L + N + ".exe", Adresar_Souboru(D) + L + N + ".exe"});
 
   const std::string D2 = Server.MySQLd.empty() ? D : Adresar_Souboru(Server.MySQLd);
-  Server.MySQLDump = Prvni_Soubor({D2 + "/mysqldump.exe"});
+  Server.MySQLDump = Prvni_Soubor({D2 + L + "mysqldump.exe"});
   Server.My_Ini =
-      Prvni_Soubor({D2 + "/my.ini", Adresar_Souboru(D2) + "/my.ini", Adresar_Windows() + "/my.ini"});
+      Prvni_Soubor({D2 + L + "my.ini", Adresar_Souboru(D2) + L + "my.ini", Adresar_Windows() + L + "my.ini"});
 
   // Base directory: the highest ancestor of the program's directory whose path still
   // names MYSQL, or the program's directory itself.

@@ -1,7 +1,9 @@
 #pragma once
-// The MySQL/MariaDB server installed on this computer: found through the ExecStart line
-// of its systemd unit mysql.service, and started in the background when the first
-// attempt to reach the control database fails. Paths are cp1250 texts with '/'.
+// The MySQL/MariaDB server installed on this computer: found through the ImagePath of
+// the service MySQL in the registry on Windows, through the ExecStart line of its
+// systemd unit mysql.service on Linux, and started in the background (its window
+// hidden) when the first attempt to reach the control database fails. Paths are cp1250
+// texts with the system's separator.
 
 #include <cstdint>
 #include <string>

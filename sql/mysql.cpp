@@ -5,7 +5,7 @@
 TMySQL_Vstupy MySQL;
 void* Knihovna_MySQL = nullptr;
 uint8_t Stav_Knihovny = 0;
-std::string MySQL_Jmeno_Knihovny = "libmariadb.so.3";
+std::string MySQL_Jmeno_Knihovny = platforma::Vychozi_Knihovna_MySQL;
 
 namespace {
 

@@ -10,9 +10,13 @@ int Vytvorit_Podadresar(const std::string& Cesta) {
   if (Adresar_Existuje(cesta)) return 0;
   // Every level before a separator is made when missing. The part before a leading
   // separator is the root, which always exists, as a drive does.
-  for (size_t p = cesta.find('/'); p != std::string::npos; p = cesta.find('/', p + 1)) {
+  const char* const oddelovace = platforma::Oddelovace_Cesty;
+  for (size_t p = cesta.find_first_of(oddelovace); p != std::string::npos;
+       p = cesta.find_first_of(oddelovace, p + 1)) {
     const std::string cast = cesta.substr(0, p);
-    if (cast.empty() || cast.back() == '/') continue;  // the root, or a doubled separator
+    // The root, or a doubled separator.
+    if (cast.empty() || std::string_view(oddelovace).find(cast.back()) != std::string_view::npos)
+      continue;
     if (!Adresar_Existuje(cast) && !platforma::Vytvorit_Adresar(cast)) return 2;
   }
   return platforma::Vytvorit_Adresar(cesta) ? 0 : 2;

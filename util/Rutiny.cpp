@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr char kOddelovac = '/';
+constexpr char kOddelovac = platforma::Oddelovac_Cesty;
+const char* const kOddelovace = platforma::Oddelovace_Cesty;  // all the system reads as one
 
 std::mutex g_cesta_mutex;
 std::string g_cesta_programu;  // stand-in path set by tests; empty: the real one
@@ -41,7 +42,7 @@ void Seznam_To_Pole(const std::string& Text, const std::string& Oddelovac, TPole
 }
 
 std::string Jmeno_Souboru(const std::string& Cesta) {
-  const size_t p = Cesta.rfind(kOddelovac);
+  const size_t p = Cesta.find_last_of(kOddelovace);
   return p == std::string::npos ? Cesta : Cesta.substr(p + 1);
 }
 
@@ -52,13 +53,13 @@ std::string Pripona_Souboru(const std::string& Cesta) {
 }
 
 std::string Adresar_Souboru(const std::string& Cesta) {
-  const size_t p = Cesta.rfind(kOddelovac);
+  const size_t p = Cesta.find_last_of(kOddelovace);
   return p == std::string::npos ? std::string() : Cesta.substr(0, p);
 }
 
 std::string Zmenit_Priponu(const std::string& Cesta, const std::string& Pripona) {
   const std::string nova = (!Pripona.empty() && Pripona[0] == '.') ? Pripona.substr(1) : Pripona;
-  const size_t lomitko = Cesta.rfind(kOddelovac);
+  const size_t lomitko = Cesta.find_last_of(kOddelovace);
   const std::string adresar =
       lomitko == std::string::npos ? std::string() : Cesta.substr(0, lomitko + 1);
   std::string jmeno = Jmeno_Souboru(Cesta);
@@ -70,7 +71,7 @@ std::string Zmenit_Priponu(const std::string& Cesta, const std::string& Pripona)
 }
 
 std::string Odstranit_Koncova_Lomitka(const std::string& Text) {
-  const size_t p = Text.find_last_not_of(kOddelovac);
+  const size_t p = Text.find_last_not_of(kOddelovace);
   return p == std::string::npos ? std::string() : Text.substr(0, p + 1);
 }
 
@@ -92,7 +93,7 @@ std::string Adresar_Programu() {
   return Odstranit_Koncova_Lomitka(Adresar_Souboru(Cesta_Programu()));
 }
 
-std::string Adresar_Windows() { return "/etc"; }
+std::string Adresar_Windows() { return platforma::Adresar_Systemu(); }
 
 std::string Rozvinout_SystemRoot(const std::string& Text) {
   static const std::string kZastupce = "%SYSTEMROOT%";
@@ -103,9 +104,7 @@ std::string Rozvinout_SystemRoot(const std::string& Text) {
 }
 
 std::string Adresar_Temp() {
-  std::string tmp = platforma::Promenna_Prostredi("TMPDIR");
-  if (tmp.empty()) tmp = "/tmp";
-  return Rozvinout_SystemRoot(Odstranit_Koncova_Lomitka(tmp));
+  return Rozvinout_SystemRoot(Odstranit_Koncova_Lomitka(platforma::Adresar_Docasnych_Souboru()));
 }
 
 std::string Jmeno_Uzivatele() { return platforma::Jmeno_Prihlaseneho_Uzivatele(); }
@@ -153,7 +152,10 @@ int Kod_Verze_Windows(const TVerze_Windows& Verze) {
   return kod;
 }
 
-int Kod_Verze_Windows() { return 0; }  // this system has no Windows version
+int Kod_Verze_Windows() {
+  TVerze_Windows verze;
+  return platforma::Zjistit_Verzi_Windows(verze) ? Kod_Verze_Windows(verze) : 0;
+}
 
 std::string Verze_Windows(int Kod) {
   static const char* const kNazvy[] = {
@@ -293,14 +295,7 @@ std::string Uvozovat_Parametr(const std::string& Parametr) {
 
 bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
                      int64_t& Id_Procesu) {
-  // The show flag has no counterpart here: a started program opens its own windows
-  // on the display it finds, or runs without one.
-  (void)Zobrazit;
-  // The command line is "\"" + Program + "\" " + Parametry; its first element is the
-  // program itself, so the arguments are the program path and the split parameters.
-  TPoleString argumenty = Rozdelit_Prikazovy_Radek(Parametry);
-  argumenty.insert(argumenty.begin(), Program);
-  Id_Procesu = platforma::Spustit_Proces(Program, argumenty, false);
+  Id_Procesu = platforma::Spustit_Prikazovy_Radek(Program, Parametry, Zobrazit);
   return Id_Procesu != 0;
 }
 
@@ -316,7 +311,7 @@ namespace {
 
 // A request to the running copy: a mark, then the window class and the caption, each
 // ended by a zero byte (neither text can hold one).
-const std::string kZnacka_Pozadavku("TRIVASTO-OKNO", 14);  // the mark with its zero
+const std::string& kZnacka_Pozadavku = platforma::Znacka_Pozadavku_Okna;
 
 std::mutex g_obsluha_mutex;
 TObsluha_Instance g_obsluha;

@@ -1,6 +1,7 @@
 #pragma once
 // General helpers every module uses: string arrays, path pieces, system queries,
-// the single-instance mark and program start. All texts are cp1250; paths use '/'.
+// the single-instance mark and program start. All texts are cp1250; paths use the
+// system's separator ('/' on Linux, '\\' on Windows, which reads '/' as one too).
 // No function throws; failures come back as the documented result.
 
 #include <cstdint>
@@ -33,8 +34,8 @@ std::string Adresar_Temp();
 std::string Jmeno_Uzivatele();
 std::string Jmeno_Pocitace();
 
-// Version record as the original platform reports it; a pure mapping so it can be
-// tested. Here the query does not exist: Kod_Verze_Windows() is 0, the name empty.
+// Version record as Windows reports it; the mapping is pure so it can be tested. On
+// another system the query does not exist: Kod_Verze_Windows() is 0, the name empty.
 struct TVerze_Windows {
   bool Nt = false;            // NT family (else 9x)
   uint32_t Major = 0;
@@ -74,7 +75,8 @@ using TObsluha_Instance = std::function<void(const std::string& Trida, const std
 void Aplikace_Nastavit_Obsluhu(TObsluha_Instance Obsluha);
 
 // Starts Program with the parameter text split by the Windows command-line rules.
-// Zobrazit has no effect on this system. The child is reaped when it ends.
+// Zobrazit shows the program's window normally or hidden on Windows and has no effect
+// on Linux. The child is reaped when it ends.
 bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
                      int64_t& Id_Procesu);
 

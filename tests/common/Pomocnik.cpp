@@ -9,8 +9,8 @@
 namespace test {
 
 Docasny_Adresar::Docasny_Adresar() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::filesystem::path zaklad = (tmp && *tmp) ? tmp : "/tmp";
+  // $TMPDIR or /tmp on Linux; the user's temporary folder on Windows.
+  const std::filesystem::path zaklad = std::filesystem::temp_directory_path();
   std::random_device rd;
   for (int i = 0; i < 100; ++i) {
     auto kandidat = zaklad / ("trivasto_test_" + std::to_string(rd()));

@@ -8,7 +8,8 @@
 
 namespace test {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+// A fresh folder under $TMPDIR (or /tmp; on Windows the user's temporary folder),
+// removed with everything in it at the end.
 class Docasny_Adresar {
  public:
   Docasny_Adresar();

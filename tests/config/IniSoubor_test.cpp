@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/Pomocnik.h"
+#include "platform/Platforma.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
@@ -44,8 +45,9 @@ TEST_F(KonfiguraceTest, RolesAndPathsFollowTheExecutable) {
       {"trivasto.exe", false},
   };
   for (const auto& [jmeno, za_zalohu] : role) EXPECT_EQ(Je_Aplikace_Pro_Zalohu(jmeno), za_zalohu);
-  EXPECT_EQ(Cesta_Ini(), Utf8_Na_Cp1250(adr_.Text() + "/Trivasto.ini"));
-  EXPECT_EQ(Cesta_Hesla(), Utf8_Na_Cp1250(adr_.Text() + "/Trivasto.dat"));
+  const std::string L(1, platforma::Oddelovac_Cesty);
+  EXPECT_EQ(Cesta_Ini(), Utf8_Na_Cp1250(adr_.Text() + L + "Trivasto.ini"));
+  EXPECT_EQ(Cesta_Hesla(), Utf8_Na_Cp1250(adr_.Text() + L + "Trivasto.dat"));
   Nacti_Ini("DATA");
   EXPECT_EQ(Aplikace, "TRIVASTO_HLIDAC.EXE");
   EXPECT_EQ(Pocitac, Pc());

@@ -1,0 +1,72 @@
+// Single-instance mark on Windows, as the family's programs make it: a named event
+// (auto-reset, not signalled) whose handle stays open for the life of the process. The
+// system frees the name when the last handle closes, so a crashed copy never leaves it
+// taken. A later copy brings the running copy's window forward itself (FindWindowW,
+// WM_USER to a hidden window, SetForegroundWindow); nothing is sent to the holder.
+
+#include "platform/Platforma.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/Pomocne_Windows.h"
+
+namespace platforma {
+
+namespace {
+
+std::mutex g_mutex;
+std::map<std::string, HANDLE> g_drzene;  // names this process holds, open until it ends
+std::function<void(const std::string&)> g_prijemce;
+
+// Nul-terminated piece of Zprava from Od; false when no zero ends it.
+bool Cast_Zpravy(const std::string& Zprava, size_t& Od, std::string& Cast) {
+  const size_t konec = Zprava.find('\0', Od);
+  if (konec == std::string::npos) return false;
+  Cast = Zprava.substr(Od, konec - Od);
+  Od = konec + 1;
+  return true;
+}
+
+}  // namespace
+
+Vysledek_Zabrani Zabrat_Instanci(const std::string& Jmeno) {
+  std::lock_guard<std::mutex> zamek(g_mutex);
+  const HANDLE h = CreateEventW(nullptr, FALSE, FALSE, Siroky_Text(Jmeno).c_str());
+  if (h == nullptr) return Vysledek_Zabrani::Chyba;  // also a name held by another kind of object
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(h);  // the holder keeps the name; a copy that leaves does not need it
+    return Vysledek_Zabrani::Obsazeno;
+  }
+  g_drzene[Jmeno] = h;
+  return Vysledek_Zabrani::Zabrano;
+}
+
+bool Poslat_Instanci(const std::string& Jmeno, const std::string& Zprava) {
+  (void)Jmeno;  // the window is found by its class and caption, as designed
+  if (Zprava.size() > Max_Zprava_Instance ||
+      Zprava.compare(0, Znacka_Pozadavku_Okna.size(), Znacka_Pozadavku_Okna) != 0)
+    return false;
+  size_t od = Znacka_Pozadavku_Okna.size();
+  std::string trida, titulek;
+  if (!Cast_Zpravy(Zprava, od, trida) || !Cast_Zpravy(Zprava, od, titulek) || od != Zprava.size())
+    return false;
+  if (trida.empty() && titulek.empty()) return false;
+  const std::wstring t = Siroky_Text(trida), c = Siroky_Text(titulek);
+  const HWND okno = FindWindowW(trida.empty() ? nullptr : t.c_str(),
+                                titulek.empty() ? nullptr : c.c_str());
+  if (okno == nullptr) return false;
+  if (!IsWindowVisible(okno)) PostMessageW(okno, WM_USER, 0, 0);
+  SetForegroundWindow(okno);
+  return true;
+}
+
+void Nastavit_Prijemce_Instance(std::function<void(const std::string& Zprava)> Prijemce) {
+  // Requests come to the window as WM_USER; no message reaches a receiver here.
+  std::lock_guard<std::mutex> zamek(g_mutex);
+  g_prijemce = std::move(Prijemce);
+}
+
+std::string Adresa_Instance(const std::string& Jmeno) { return Jmeno; }  // the event's name
+
+}  // namespace platforma

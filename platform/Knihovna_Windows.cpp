@@ -1,0 +1,34 @@
+#include "platform/Knihovna.h"
+
+#include "platform/Pomocne_Windows.h"
+
+namespace platforma {
+
+void* Knihovna_Nacist(const std::string& Jmeno) {
+  if (Jmeno.empty()) return nullptr;
+  const std::wstring jmeno = Siroka_Cesta(Jmeno);
+  // A bare name is looked for in the program's folder and the system's folders only,
+  // never in the current directory or along PATH, where anyone may have put a DLL of
+  // that name. A path names the library itself; its own DLLs are found beside it.
+  const bool cesta = jmeno.find_first_of(L"\\:") != std::wstring::npos;
+  const DWORD hledat = cesta ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+                             : LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  // A library that cannot be loaded is reported by the result, never by a dialog box
+  // that would wait for someone to close it.
+  DWORD puvodni = 0;
+  const bool rezim = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &puvodni);
+  HMODULE h = LoadLibraryExW(jmeno.c_str(), nullptr, hledat);
+  if (rezim) SetThreadErrorMode(puvodni, nullptr);
+  return reinterpret_cast<void*>(h);
+}
+
+void* Knihovna_Symbol(void* Knihovna, const char* Jmeno) {
+  if (Knihovna == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(Knihovna), Jmeno));
+}
+
+void Knihovna_Uvolnit(void* Knihovna) {
+  if (Knihovna != nullptr) FreeLibrary(static_cast<HMODULE>(Knihovna));
+}
+
+}  // namespace platforma

@@ -1,0 +1,35 @@
+#pragma once
+// What the Windows files of the platform share: texts at the border (cp1250 inside,
+// UTF-16 for the W functions) and files opened as C run-time descriptors, which the
+// rest of the program holds as plain ints.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+namespace platforma {
+
+std::wstring Siroky_Text(const std::string& Cp1250);
+std::string Uzky_Text(const wchar_t* Text, size_t Delka);
+inline std::string Uzky_Text(const std::wstring& Text) { return Uzky_Text(Text.data(), Text.size()); }
+
+// A path for the W functions: '/' becomes '\', and a bare drive ("C:") its root ("C:\"),
+// which is what the program means by it (the drive as the top of a path).
+std::wstring Siroka_Cesta(const std::string& Cp1250);
+
+// Opens the file with CreateFileW and hands the handle to a C run-time descriptor
+// (O_BINARY plus Priznaky_CRT). Only a file on disk is accepted: a pipe, a console or a
+// device under the name is closed again. -1 on failure, GetLastError() then tells why.
+int Otevrit_Popisovac(const std::string& Cesta, DWORD Pristup, DWORD Sdileni, DWORD Vytvoreni,
+                      int Priznaky_CRT);
+
+// Missing entry: the name, or a folder on its way, does not exist.
+bool Chyba_Chybejici_Polozky(DWORD Chyba);
+
+}  // namespace platforma

@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# The Windows build: a native 64-bit Windows program made on Debian 12 with MinGW-w64 and
+# tested under Wine. Idempotent; run as root on a fresh machine.
+#
+#   bash scripts/windows.sh          packages, libraries, program, program folder and zip
+#   bash scripts/windows.sh deps     packages and the Windows builds of the libraries only
+#   bash scripts/windows.sh test     everything above, then the Windows test suites under Wine
+#                                    (the database server of scripts/mariadb.sh must be running)
+#
+# The libraries (libcurl with Windows' own TLS, libsodium, MariaDB Connector/C, GoogleTest) are
+# built from Debian's source packages into $TRIVASTO_WINDOWS_CACHE (/var/cache/trivasto-windows),
+# one folder per library and version, and reused from there: only the first run builds them
+# (about ten minutes on two cores). The program is built into build-windows/; the program folder
+# is build-windows/Trivasto/ and its zip build-windows/Trivasto-windows-x64.zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ZDROJ="$(pwd)"
+KROK="${1:-all}"
+case "$KROK" in all|deps|test) ;; *) echo "usage: $0 [deps|test]" >&2; exit 2 ;; esac
+
+CACHE="${TRIVASTO_WINDOWS_CACHE:-/var/cache/trivasto-windows}"
+BUILD_DIR="${BUILD_DIR:-build-windows}"
+MINGW=x86_64-w64-mingw32
+TOOLCHAIN="$ZDROJ/cmake/mingw-w64-x86_64.cmake"
+JOBS="${JOBS:-2}"
+# A changed way of building a library gets a new revision, so the cache does not serve the old one.
+RECEPT=r1
+
+# Versions known to download when the newest one listed is not served (the security suite
+# sometimes lists files that are not there yet).
+declare -A ZALOZNI=(
+  [curl]=7.88.1-10+deb12u15
+  [libsodium]=1.0.18-1+deb12u1
+  [mariadb]=1:10.11.18-0+deb12u1
+)
+
+zprava() { echo "windows.sh: $*" >&2; }
+
+PACKAGES=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools   # the cross compiler (posix threads) and tools
+  wine wine64                                  # runs the 64-bit programs and their tests
+  xvfb xauth x11-apps                          # a display for Wine's windows, xwd for pixels
+  cmake make pkg-config autoconf automake libtool dpkg-dev   # building the libraries
+  googletest                                   # GoogleTest's sources
+  zip                                          # the program folder's archive
+)
+
+balicky() {
+  local chybi=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || chybi+=("$p")
+  done
+  [ ${#chybi[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    zprava "missing packages: ${chybi[*]}; run this script as root"
+    exit 1
+  fi
+  zprava "installing ${chybi[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -o DPkg::Lock::Timeout=900 update -q
+  apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${chybi[@]}"
+}
+
+# Debian's source packages: a deb-src copy of the distribution's own entries when none is set up.
+zdrojove_balicky() {
+  apt-cache showsrc curl 2>/dev/null | grep -q '^Version:' && return 0
+  local puvodni=/etc/apt/sources.list.d/debian.sources
+  local nove=/etc/apt/sources.list.d/trivasto-deb-src.sources
+  if [ -f "$puvodni" ]; then
+    sed 's/^Types:.*/Types: deb-src/' "$puvodni" >"$nove"
+  else
+    grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' \
+      >/etc/apt/sources.list.d/trivasto-deb-src.list
+  fi
+  zprava "source packages enabled; updating the package lists"
+  apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null
+}
+
+# The newest version of a source package the lists name, then the one known to download.
+verze_kandidati() {
+  local nejnovejsi=""
+  local v
+  for v in $(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}'); do
+    if [ -z "$nejnovejsi" ] || dpkg --compare-versions "$v" gt "$nejnovejsi"; then nejnovejsi="$v"; fi
+  done
+  [ -n "$nejnovejsi" ] && echo "$nejnovejsi"
+  [ "${ZALOZNI[$1]:-}" != "$nejnovejsi" ] && echo "${ZALOZNI[$1]:-}"
+  return 0
+}
+
+# Cache folder of one library version (no ':' of an epoch in a folder name).
+slozka() { echo "$CACHE/$1-${2//:/_}-$RECEPT"; }
+
+# Unpacks the Debian source of NAME=VERSION (with Debian's patches) into the folder $3;
+# fails when the files cannot be downloaded.
+stahni() {
+  local jmeno="$1" verze="$2" cil="$3" tmp
+  tmp="$(mktemp -d "$CACHE/stahovani.XXXXXX")"
+  if ! (cd "$tmp" && apt-get source -q --download-only "$jmeno=$verze" >stahovani.log 2>&1); then
+    zprava "$jmeno $verze could not be downloaded:"
+    tail -n 3 "$tmp/stahovani.log" >&2 || true
+    rm -rf "$tmp"
+    return 1
+  fi
+  (cd "$tmp" && dpkg-source --no-check -x ./*.dsc zdroj >/dev/null)
+  rm -rf "$cil"
+  mv "$tmp/zdroj" "$cil"
+  rm -rf "$tmp"
+}
+
+postav_curl() {   # source folder, prefix
+  cmake -S "$1" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$2" -DBUILD_SHARED_LIBS=ON -DCURL_USE_SCHANNEL=ON \
+    -DCURL_USE_OPENSSL=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_ZLIB=OFF \
+    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_DISABLE_LDAP=ON
+  cmake --build "$1/build" -j"$JOBS"
+  cmake --install "$1/build"
+}
+
+postav_libsodium() {
+  (cd "$1" && ./autogen.sh -s &&
+   ./configure --host=$MINGW --prefix="$2" --disable-ssp CC=$MINGW-gcc-posix &&
+   make -j"$JOBS" && make install)
+}
+
+postav_mariadb() {   # only the client library: the libmariadb/ folder
+  cmake -S "$1/libmariadb" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" -DWITH_SSL=OFF \
+    -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF
+  cmake --build "$1/build" -j"$JOBS"
+  cmake --install "$1/build"
+}
+
+postav_googletest() {
+  cmake -S "$1" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$2" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  cmake --build "$1/build" -j"$JOBS"
+  cmake --install "$1/build"
+}
+
+# Builds one library into its cache folder unless that folder is complete; prints the folder.
+knihovna() {
+  local jmeno="$1" verze prefix zdroj
+  for verze in $(verze_kandidati "$jmeno"); do
+    prefix="$(slozka "$jmeno" "$verze")"
+    if [ -f "$prefix/.hotovo" ]; then echo "$prefix"; return 0; fi
+    zdroj="$CACHE/zdroj-$jmeno"
+    stahni "$jmeno" "$verze" "$zdroj" || continue
+    zprava "building $jmeno $verze for $MINGW (log: $prefix.log)"
+    rm -rf "$prefix"
+    if ! "postav_$jmeno" "$zdroj" "$prefix" >"$prefix.log" 2>&1; then
+      zprava "building $jmeno $verze failed; the end of $prefix.log:"
+      tail -n 30 "$prefix.log" >&2
+      exit 1
+    fi
+    rm -rf "$zdroj"
+    touch "$prefix/.hotovo"
+    echo "$prefix"
+    return 0
+  done
+  zprava "no version of $jmeno could be downloaded"
+  exit 1
+}
+
+# GoogleTest's sources come with Debian's googletest package (/usr/src/googletest).
+googletest() {
+  local verze prefix
+  verze="$(dpkg-query -W -f='${Version}' googletest)"
+  prefix="$(slozka googletest "$verze")"
+  if [ ! -f "$prefix/.hotovo" ]; then
+    rm -rf "$CACHE/zdroj-googletest" "$prefix"
+    cp -r /usr/src/googletest "$CACHE/zdroj-googletest"
+    zprava "building googletest $verze for $MINGW (log: $prefix.log)"
+    if ! postav_googletest "$CACHE/zdroj-googletest" "$prefix" >"$prefix.log" 2>&1; then
+      zprava "building googletest failed; the end of $prefix.log:"
+      tail -n 30 "$prefix.log" >&2
+      exit 1
+    fi
+    rm -rf "$CACHE/zdroj-googletest"
+    touch "$prefix/.hotovo"
+  fi
+  echo "$prefix"
+}
+
+balicky
+mkdir -p "$CACHE"
+# One run at a time builds into the cache.
+exec 9>"$CACHE/.zamek"
+flock 9
+zdrojove_balicky
+PREFIXY=()
+for k in curl libsodium mariadb; do PREFIXY+=("$(knihovna "$k")"); done
+PREFIXY+=("$(googletest)")
+flock -u 9
+zprava "libraries: ${PREFIXY[*]}"
+[ "$KROK" = deps ] && exit 0
+
+# ---- the program, built with the toolchain file against the libraries above
+PREFIX_SEZNAM="$(IFS=';'; echo "${PREFIXY[*]}")"
+BIN="$BUILD_DIR/bin"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  -DTRIVASTO_WINDOWS_PREFIXES="$PREFIX_SEZNAM" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$ZDROJ/scripts/wine.sh" >/dev/null
+cmake --build "$BUILD_DIR" -j"$JOBS"
+
+# DLLs a Windows program or library imports, found among the toolchain's and the
+# libraries' own; what is found nowhere there is Windows' own (kernel32, ws2_32, ...).
+HLEDAT_DLL=("/usr/lib/gcc/$MINGW/"*-posix "/usr/$MINGW/lib")
+for p in "${PREFIXY[@]}"; do HLEDAT_DLL+=("$p/bin" "$p/lib" "$p/lib/mariadb"); done
+najdi_dll() {
+  local d
+  for d in "${HLEDAT_DLL[@]}"; do
+    [ -f "$d/$1" ] && { echo "$d/$1"; return 0; }
+  done
+  return 1
+}
+# Copies every DLL the given files need, and the DLLs those need, into the folder $1.
+kopirovat_dll() {
+  local cil="$1"; shift
+  local fronta=("$@") hotovo=" " f jmeno cesta
+  while [ ${#fronta[@]} -gt 0 ]; do
+    f="${fronta[0]}"; fronta=("${fronta[@]:1}")
+    for jmeno in $($MINGW-objdump -p "$f" | awk '/DLL Name:/ {print $3}'); do
+      case "$hotovo" in *" ${jmeno,,} "*) continue ;; esac
+      hotovo+="${jmeno,,} "
+      cesta="$(najdi_dll "$jmeno")" || continue
+      cp -u "$cesta" "$cil/"
+      fronta+=("$cesta")
+    done
+  done
+}
+
+# The client library under the name the program loads by default, with the DLLs it needs.
+MARIADB_DLL="$(find "${PREFIXY[@]}" -name libmariadb.dll | head -n 1)"
+[ -n "$MARIADB_DLL" ] || { zprava "libmariadb.dll is missing in the cache"; exit 1; }
+mkdir -p "$BIN"
+cp -u "$MARIADB_DLL" "$BIN/libmysql.dll"
+kopirovat_dll "$BIN" "$BIN"/*.exe "$BIN/libmysql.dll"
+
+# ---- the program folder and its zip
+PROGRAMY=()
+for p in Trivasto_hlidac.exe Trivasto_aktualizace.exe; do
+  [ -f "$BIN/$p" ] && PROGRAMY+=("$BIN/$p")
+done
+if [ ${#PROGRAMY[@]} -eq 2 ]; then
+  SLOZKA="$BUILD_DIR/Trivasto"
+  rm -rf "$SLOZKA" "$BUILD_DIR/Trivasto-windows-x64.zip"
+  mkdir -p "$SLOZKA"
+  cp "${PROGRAMY[@]}" "$SLOZKA/"
+  cp "$MARIADB_DLL" "$SLOZKA/libmysql.dll"
+  kopirovat_dll "$SLOZKA" "$SLOZKA"/*.exe "$SLOZKA/libmysql.dll"
+  (cd "$BUILD_DIR" && zip -q -r -X Trivasto-windows-x64.zip Trivasto)
+  zprava "program folder $SLOZKA: $(cd "$SLOZKA" && ls | tr '\n' ' ')"
+else
+  zprava "the programs are not built for Windows yet; no program folder"
+fi
+[ "$KROK" = test ] || exit 0
+
+# ---- the Windows suites under Wine: one fresh prefix per run, a display from Xvfb
+export TRIVASTO_WINEPREFIX="$ZDROJ/$BUILD_DIR/wine"
+export WINEPREFIX="$TRIVASTO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+zprava "preparing the Wine prefix $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -p   # one server for the whole run, ended below
+trap 'WINEPREFIX="$TRIVASTO_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' EXIT
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j"$JOBS" "${@:2}"
