@@ -40,11 +40,21 @@ inline constexpr int Konec_ms = 2000;
 inline constexpr int Aktivita_ms = 10000;
 }  // namespace form1
 
-class TForm1;
+// The handlers the window's messages start: the first show and each activation
+// FormActivate, a request of another copy Obslouzit_Instanci, the close FormClose (and
+// then the message loop ends).
+class TForm1_Udalosti {
+ public:
+  virtual void FormActivate() = 0;
+  virtual void FormClose() = 0;
+  // Another copy for the same job asks for the window of that class and caption.
+  virtual void Obslouzit_Instanci(const std::string& Trida, const std::string& Titulek) = 0;
 
-// The drawing of the main window. Its messages go to TForm1's handlers: the first show
-// and each activation to FormActivate, a request of another copy to Obslouzit_Instanci,
-// the close to FormClose (and then the message loop ends).
+ protected:
+  ~TForm1_Udalosti() = default;
+};
+
+// The drawing of the main window.
 class TForm1_Okno : public TOkno {
  public:
   virtual void Nastavit_Barvu(const TBarva& Barva) = 0;
@@ -58,9 +68,9 @@ class TForm1_Okno : public TOkno {
   virtual void Zavrit() = 0;
 };
 
-std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1& Form);
+std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1_Udalosti& Udalosti);
 
-class TForm1 {
+class TForm1 final : public TForm1_Udalosti {
  public:
   // The window as laid out at design time; FormCreate follows right after it.
   explicit TForm1(std::vector<std::string> Parametry);
@@ -76,13 +86,12 @@ class TForm1 {
   // shown in red. True when it was ended.
   bool TerminateProcessByID(int32_t PID, const std::string& Program);
 
-  void FormActivate();
-  void FormClose();
+  void FormActivate() override;
+  void FormClose() override;
   void Timer_KonecTimer();
   void Timer_AktivityTimer();
   void Nacti_Zalohu();
-  // Another copy for the same job asks for the window of that class and caption.
-  void Obslouzit_Instanci(const std::string& Trida, const std::string& Titulek);
+  void Obslouzit_Instanci(const std::string& Trida, const std::string& Titulek) override;
 
   std::unique_ptr<TForm1_Okno> Okno;
   std::unique_ptr<TCasovac> Timer_Konec;

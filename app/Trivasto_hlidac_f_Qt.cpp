@@ -12,11 +12,11 @@ QColor Na_Qt(const TBarva& b) { return QColor(b.R, b.G, b.B); }
 
 }  // namespace
 
-std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1& Form) {
+std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1_Udalosti& Form) {
   return std::make_unique<TForm1_Qt>(Form);
 }
 
-TForm1_Qt::TForm1_Qt(TForm1& Form)
+TForm1_Qt::TForm1_Qt(TForm1_Udalosti& Form)
     : TOkno_Qt(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       Form_(Form) {

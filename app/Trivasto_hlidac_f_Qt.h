@@ -7,7 +7,7 @@
 
 class TForm1_Qt : public TOkno_Qt<TForm1_Okno> {
  public:
-  explicit TForm1_Qt(TForm1& Form);
+  explicit TForm1_Qt(TForm1_Udalosti& Form);
 
   void Nastavit_Barvu(const TBarva& Barva) override;
   int Nastavit_Stav(const std::string& Text) override;
@@ -24,6 +24,6 @@ class TForm1_Qt : public TOkno_Qt<TForm1_Okno> {
   void closeEvent(QCloseEvent* Udalost) override;
 
  private:
-  TForm1& Form_;
+  TForm1_Udalosti& Form_;
   bool Zobrazeno_ = false;  // shown at least once
 };

@@ -14,7 +14,7 @@ constexpr UINT WM_AKTIVACE = WM_APP + 1;
 
 class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
  public:
-  explicit TForm1_Win32(TForm1& Form) : Form_(Form) {
+  explicit TForm1_Win32(TForm1_Udalosti& Form) : Form_(Form) {
     Pismo_ = Pismo(form1::Pismo, form1::Stav_Bodu, true, true);
     Stav_ = form1::Stav_Misto;
     Text_ = L"Label_Status";
@@ -108,7 +108,7 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
   }
 
  private:
-  TForm1& Form_;
+  TForm1_Udalosti& Form_;
   HFONT Pismo_ = nullptr;
   TBarva Barva_;
   TObdelnik Stav_;
@@ -118,6 +118,6 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
 
 }  // namespace
 
-std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1& Form) {
+std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1_Udalosti& Form) {
   return std::make_unique<TForm1_Win32>(Form);
 }

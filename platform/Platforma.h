@@ -84,12 +84,14 @@ int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string
 // no access, or the process is not the program Ocekavany_Nazev.
 int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev);
 
-// Starts Program with the command line "\"" + Program + "\" " + Parametry. Windows hands
-// the child that line as it stands and shows its window normally or hidden (Zobrazit);
-// here the parameters are split by the Windows command-line rules into the arguments
-// and Zobrazit has no counterpart. Returns the process id, 0 on failure.
+// Starts Program with the command line "\"" + Program + "\" " + Parametry as a process
+// of its own. Windows hands the child that line as it stands and shows its window
+// normally or hidden (Zobrazit); on Linux the parameters are split by the Windows
+// command-line rules into the arguments, Zobrazit has no counterpart, and the child gets
+// its own session and standard streams on /dev/null. Returns the process id, 0 on
+// failure with the system's text of the reason in Duvod when given.
 int64_t Spustit_Prikazovy_Radek(const std::string& Program, const std::string& Parametry,
-                                bool Zobrazit);
+                                bool Zobrazit, std::string* Duvod = nullptr);
 
 // ---- single-instance mark (Instance_Linux.cpp) ----
 

@@ -22,14 +22,15 @@ bool Zjistit_Verzi_Windows(TVerze_Windows&) { return false; }  // no Windows ver
 bool Hodnota_Registru(const std::string&, const std::string&, std::string&) { return false; }
 
 int64_t Spustit_Prikazovy_Radek(const std::string& Program, const std::string& Parametry,
-                                bool Zobrazit) {
+                                bool Zobrazit, std::string* Duvod) {
   // A started program opens its own windows on the display it finds, or runs without one.
   (void)Zobrazit;
   // The first element of the command line is the program itself, so the arguments are
   // the program path and the split parameters.
   TPoleString argumenty = Rozdelit_Prikazovy_Radek(Parametry);
   argumenty.insert(argumenty.begin(), Program);
-  return Spustit_Proces(Program, argumenty, false);
+  // A started program is independent of the one that started it, as on Windows.
+  return Spustit_Proces(Program, argumenty, true, Duvod);
 }
 
 }  // namespace platforma

@@ -143,6 +143,12 @@ TObdelnik TZaklad_Win32::Ramec_Okna() const {
 
 void TZaklad_Win32::Prekreslit_Okno() {
   RedrawWindow(Hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // Painted now and on the screen now: callers go on working or sleeping. Wine puts a
+  // window's painting on the screen when the thread looks at its queue; a look that takes
+  // nothing out of it is enough.
+  GdiFlush();
+  MSG m;
+  PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 HWND Hwnd_Okna(const TOkno* Okno) {

@@ -463,6 +463,18 @@ int T_FTP::Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64
   return vysledek;
 }
 
+void T_FTP::FTPWork(int64_t Prenoseno) {
+  if (Okno != nullptr) Okno->Posun(Prenoseno);
+}
+
+void T_FTP::Zobrazit_Prubeh(const std::string& Titulek, int32_t Maximum) {
+  if (Okno != nullptr) Okno->Zobrazit_Prubeh(Titulek, Zkratit_Cestu(Titulek), Maximum);
+}
+
+void T_FTP::Skryt_Prubeh() {
+  if (Okno != nullptr) Okno->Skryt_Prubeh();
+}
+
 std::string T_FTP::Zkratit_Cestu(const std::string& Text) {
   const size_t prvni = Text.find('/');
   const size_t posledni = Text.rfind('/');

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "update/FTP_Class.h"
 
 T_FTP_Form_Rozvrzeni Rozvrhnout_FTP_Form(const TObdelnik& Obrazovka, int Vyska_Pisma) {
   T_FTP_Form_Rozvrzeni R;
@@ -22,32 +21,30 @@ T_FTP_Form_Rozvrzeni Rozvrhnout_FTP_Form(const TObdelnik& Obrazovka, int Vyska_P
 
 T_FTP_Form::T_FTP_Form() { Kresba = Nakreslit_FTP_Form(*this); }
 
-void T_FTP::FTPWork(int64_t Prenoseno) {
-  if (Okno == nullptr || !Okno->Videt || !Okno->Ukazatel_Videt) return;
-  const int v = static_cast<int>(std::min<int64_t>(Prenoseno, Okno->Maximum));
-  if (v != Okno->Hodnota) {
-    Okno->Hodnota = v;
-    Okno->Kresba->Nastavit_Ukazatel(true, Okno->Maximum, v);
+void T_FTP_Form::Posun(int64_t Prenoseno) {
+  if (!Videt || !Ukazatel_Videt) return;
+  const int v = static_cast<int>(std::min<int64_t>(Prenoseno, Maximum));
+  if (v != Hodnota) {
+    Hodnota = v;
+    Kresba->Nastavit_Ukazatel(true, Maximum, v);
   }
 }
 
-void T_FTP::Zobrazit_Prubeh(const std::string& Titulek, int32_t Maximum) {
-  if (Okno == nullptr) return;
-  Okno->Maximum = Maximum > 0 ? Maximum : 1;
-  Okno->Hodnota = 0;
-  Okno->Ukazatel_Videt = Maximum > 0;
-  Okno->Kresba->Nastavit_Ukazatel(Okno->Ukazatel_Videt, Okno->Maximum, 0);
+void T_FTP_Form::Zobrazit_Prubeh(const std::string& Titulek, const std::string& Zkraceny,
+                                 int32_t Maximum_) {
+  Maximum = Maximum_ > 0 ? Maximum_ : 1;
+  Hodnota = 0;
+  Ukazatel_Videt = Maximum_ > 0;
+  Kresba->Nastavit_Ukazatel(Ukazatel_Videt, Maximum, 0);
   // Too wide for the panel: shortened once, even if still too wide.
-  if (Okno->Kresba->Nastavit_Text(Titulek) > T_FTP_Form::Sirka)
-    Okno->Kresba->Nastavit_Text(Zkratit_Cestu(Titulek));
-  Okno->Videt = true;
-  Okno->Kresba->Ukazat(true);
+  if (Kresba->Nastavit_Text(Titulek) > Sirka) Kresba->Nastavit_Text(Zkraceny);
+  Videt = true;
+  Kresba->Ukazat(true);
 }
 
-void T_FTP::Skryt_Prubeh() {
-  if (Okno == nullptr) return;
-  Okno->Ukazatel_Videt = false;
-  Okno->Kresba->Nastavit_Ukazatel(false, Okno->Maximum, Okno->Hodnota);
-  Okno->Videt = false;
-  Okno->Kresba->Ukazat(false);
+void T_FTP_Form::Skryt_Prubeh() {
+  Ukazatel_Videt = false;
+  Kresba->Nastavit_Ukazatel(false, Maximum, Hodnota);
+  Videt = false;
+  Kresba->Ukazat(false);
 }

@@ -3,6 +3,7 @@
 // no border, on top of other windows, centred horizontally with its top edge on the
 // screen's middle line. Drawn by FTP_Okno_Qt.cpp or FTP_Okno_Win32.cpp.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,13 @@ class T_FTP_Form {
   static constexpr int Vyska = 60;
 
   T_FTP_Form();
+
+  // Shows the window with Titulek (cp1250), or with Zkraceny when Titulek is too wide for
+  // the panel, and a gauge up to Maximum (none for 0).
+  void Zobrazit_Prubeh(const std::string& Titulek, const std::string& Zkraceny, int32_t Maximum);
+  // Bytes transferred so far -> the gauge.
+  void Posun(int64_t Prenoseno);
+  void Skryt_Prubeh();
 
   bool Videt = false;
   bool Ukazatel_Videt = false;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
@@ -284,12 +285,12 @@ TEST_F(Odolnost_Okno, ClosingDuringAPauseOfTheCheckEndsItWithoutAWord) {
   for (size_t Zavrit_Pri = 1; Zavrit_Pri <= 3; ++Zavrit_Pri) {
     SCOPED_TRACE(Zavrit_Pri);
     ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
-    Okno->show();
-    Okno->Timer_Aktivity->start();
+    Q(*Okno).show();
+    Okno->Timer_Aktivity->Spustit();
     Stavy.clear();
     Pauza = [&](int) {
-      Stavy.push_back(Okno->Label_Status->text().toStdString());
-      if (Stavy.size() == Zavrit_Pri) QTimer::singleShot(0, Okno.get(), [&] { Okno->close(); });
+      Stavy.push_back(Q(*Okno).Label_Status->text().toStdString());
+      if (Stavy.size() == Zavrit_Pri) QTimer::singleShot(0, &Q(*Okno), [&] { Q(*Okno).close(); });
     };
     Okno->Timer_AktivityTimer();
     EXPECT_FALSE(SQL_Je_Otevreno(SQL));
@@ -297,20 +298,20 @@ TEST_F(Odolnost_Okno, ClosingDuringAPauseOfTheCheckEndsItWithoutAWord) {
     EXPECT_FALSE(fs::exists(Soubor_OK()));
     EXPECT_FALSE(fs::exists(Soubor_Chyb()));
     EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
-    EXPECT_FALSE(Okno->Timer_Konec->isActive());
+    EXPECT_FALSE(Okno->Timer_Konec->Bezi());
   }
 }
 
 // Closed before the lookup's statements ran: no error line, no end lines ahead.
 TEST_F(Odolnost_Okno, ClosingBeforeTheLookupReadsEndsItWithoutAnErrorLine) {
   ASSERT_NO_FATAL_FAILURE(test::Otevrit(SQL, Databaze));
-  QTimer::singleShot(0, Okno.get(), [&] { Okno->close(); });
+  QTimer::singleShot(0, &Q(*Okno), [&] { Q(*Okno).close(); });
   Okno->Nacti_Zalohu();
   EXPECT_FALSE(SQL_Je_Otevreno(SQL));
   EXPECT_FALSE(fs::exists(Soubor_Chyb()));
   EXPECT_EQ(Zpravy(Soubor_OK()), std::vector<std::string>{"Aplikace TRIVASTO_HLIDAC.EXE / DATA spuštěna..."});
-  EXPECT_FALSE(Okno->Timer_Konec->isActive());
-  EXPECT_FALSE(Okno->Timer_Aktivity->isActive());
+  EXPECT_FALSE(Okno->Timer_Konec->Bezi());
+  EXPECT_FALSE(Okno->Timer_Aktivity->Bezi());
 }
 
 // The server goes away, the check's statement connects again, the local server is
@@ -334,12 +335,12 @@ TEST_F(Odolnost_Okno, ClosingDuringAReconnectionEndsTheCheckWithoutAWord) {
   // Closes the window once the local server has been started, i.e. inside the
   // reconnection's wait; the check's own message processing comes before that.
   QTimer Zavirac;
-  QObject::connect(&Zavirac, &QTimer::timeout, Okno.get(), [&] {
-    if (!SQL.Lokalni_Server.MySQLd.empty() && Okno->isVisible()) Okno->close();
+  QObject::connect(&Zavirac, &QTimer::timeout, &Q(*Okno), [&] {
+    if (!SQL.Lokalni_Server.MySQLd.empty() && Q(*Okno).isVisible()) Q(*Okno).close();
   });
   Zavirac.start(10);
 
-  Okno->Timer_Aktivity->start();
+  Okno->Timer_Aktivity->Spustit();
   Okno->Timer_AktivityTimer();
   EXPECT_EQ(SQL.Lokalni_Server.MySQLd, Utf8_Na_Cp1250(Program.string()));
   EXPECT_FALSE(SQL_Je_Otevreno(SQL));
@@ -348,7 +349,7 @@ TEST_F(Odolnost_Okno, ClosingDuringAReconnectionEndsTheCheckWithoutAWord) {
   EXPECT_FALSE(fs::exists(Soubor_Chyb()));
   EXPECT_FALSE(fs::exists(Soubor_OK()));
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
-  EXPECT_FALSE(Okno->Timer_Konec->isActive());
+  EXPECT_FALSE(Okno->Timer_Konec->Bezi());
 }
 
 TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {

@@ -1,0 +1,369 @@
+// The Win32 drawings of the program's windows, as real windows under a display (Wine
+// with Xvfb on the build machine): colours read back from the screen, the message box's
+// results, the SQL window's cancel question, the FTP window's gauge.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Trivasto_hlidac_f.h"
+#include "sql/SQLUnit.h"
+#include "sql/SQL_Okno.h"
+#include "ui/Aplikace.h"
+#include "ui/Casovac.h"
+#include "ui/MessagesCZ.h"
+#include "ui/Okno_Win32.h"
+#include "update/FTP_Okno.h"
+#include "update/Okno_Obrazku.h"
+#include "util/Text.h"
+
+#include <commctrl.h>
+
+namespace {
+
+using namespace std::chrono;
+using okno_win32::Hwnd_Okna;
+
+class Aplikace_Prostredi : public testing::Environment {
+ public:
+  void SetUp() override {
+    static int Argc = 1;
+    static char Nazev[] = "test";
+    static char* Argv[] = {Nazev, nullptr};
+    static TAplikace Aplikace(Argc, Argv);
+  }
+};
+const auto* const prostredi = testing::AddGlobalTestEnvironment(new Aplikace_Prostredi);
+
+// Runs the message loop until Podminka holds or the time is up.
+bool Dockat(const std::function<bool()>& Podminka, int ms = 10000) {
+  const auto Konec = steady_clock::now() + milliseconds(ms);
+  while (!Podminka()) {
+    if (steady_clock::now() > Konec) return false;
+    Zpracovat_Zpravy();
+    Sleep(10);
+  }
+  return true;
+}
+
+// A point of the window's client area as the screen shows it.
+COLORREF Bod(HWND Okno, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(Okno, &p);
+  HDC dc = GetDC(nullptr);
+  const COLORREF c = GetPixel(dc, p.x, p.y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+
+// The window's client area as the screen shows it, read in one piece.
+class Snimek {
+ public:
+  explicit Snimek(HWND Okno) {
+    RECT r{};
+    GetClientRect(Okno, &r);
+    Sirka_ = r.right;
+    Vyska_ = r.bottom;
+    POINT p{0, 0};
+    ClientToScreen(Okno, &p);
+    HDC Obrazovka = GetDC(nullptr);
+    HDC Pamet = CreateCompatibleDC(Obrazovka);
+    HBITMAP Obraz = CreateCompatibleBitmap(Obrazovka, Sirka_, Vyska_);
+    HGDIOBJ Puvodni = SelectObject(Pamet, Obraz);
+    BitBlt(Pamet, 0, 0, Sirka_, Vyska_, Obrazovka, p.x, p.y, SRCCOPY);
+    SelectObject(Pamet, Puvodni);
+    BITMAPINFO Info{};
+    Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Sirka_, -Vyska_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    Body_.resize(static_cast<size_t>(Sirka_) * Vyska_);
+    GetDIBits(Pamet, Obraz, 0, Vyska_, Body_.data(), &Info, DIB_RGB_COLORS);
+    DeleteObject(Obraz);
+    DeleteDC(Pamet);
+    ReleaseDC(nullptr, Obrazovka);
+  }
+  COLORREF operator()(int x, int y) const {
+    const uint32_t b = Body_[static_cast<size_t>(y) * Sirka_ + x];
+    return RGB((b >> 16) & 0xff, (b >> 8) & 0xff, b & 0xff);
+  }
+
+ private:
+  int Sirka_ = 0, Vyska_ = 0;
+  std::vector<uint32_t> Body_;
+};
+
+RECT Klient(HWND Okno) {
+  RECT r{};
+  GetClientRect(Okno, &r);
+  return r;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT V_Rodici(HWND Dite) {
+  RECT r{};
+  GetWindowRect(Dite, &r);
+  MapWindowPoints(nullptr, GetParent(Dite), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::wstring Titulek(HWND Okno) {
+  wchar_t t[256] = {};
+  GetWindowTextW(Okno, t, 256);
+  return t;
+}
+
+struct TUdalosti : TForm1_Udalosti {
+  int Aktivace = 0;
+  int Zavreni = 0;
+  std::vector<std::string> Tridy;
+  void FormActivate() override { ++Aktivace; }
+  void FormClose() override { ++Zavreni; }
+  void Obslouzit_Instanci(const std::string& Trida, const std::string&) override {
+    Tridy.push_back(Trida);
+  }
+};
+
+TEST(Form1_Win32, StripColoursAndTheWhiteStatusLineAreOnTheScreen) {
+  TUdalosti u;
+  std::unique_ptr<TForm1_Okno> okno = Nakreslit_Form1(u);
+  HWND h = Hwnd_Okna(okno.get());
+  ASSERT_NE(h, nullptr);
+  wchar_t trida[64] = {};
+  GetClassNameW(h, trida, 64);
+  EXPECT_STREQ(trida, L"TForm1");  // what another copy looks for
+  EXPECT_EQ(Titulek(h), L"Trivasto: hlídač");
+  const RECT k = Klient(h);
+  EXPECT_EQ(k.right, 500);
+  EXPECT_EQ(k.bottom, 40);
+  POINT p{0, 0};
+  ClientToScreen(h, &p);
+  EXPECT_EQ(p.x, 192);
+  EXPECT_EQ(p.y, 142);
+
+  okno->Zobrazit();
+  // The first show counts as an activation.
+  ASSERT_TRUE(Dockat([&] { return u.Aktivace > 0; }));
+
+  for (const TBarva& b : {form1::Seda, form1::Zelena, form1::Cervena, form1::Seda}) {
+    okno->Nastavit_Barvu(b);
+    const int Sirka = okno->Nastavit_Stav(CZ("Kontroluji záložní aplikaci... OK..."));
+    ASSERT_GT(Sirka, 20);
+    okno->Umistit_Stav((500 - Sirka) / 2, 13);
+    okno->Prekreslit();
+    // What the screen holds now, before the loop gets a chance to paint.
+    EXPECT_EQ(Bod(h, 2, 2), RGB(b.R, b.G, b.B));
+    const Snimek s(h);
+    EXPECT_EQ(s(497, 37), RGB(b.R, b.G, b.B));
+    // The white ink stands in the middle of the strip.
+    int levo = 500, pravo = -1;
+    for (int y = 10; y < 32; ++y)
+      for (int x = 0; x < 500; ++x)
+        if (s(x, y) == RGB(255, 255, 255)) {
+          levo = std::min(levo, x);
+          pravo = std::max(pravo, x);
+        }
+    ASSERT_GE(pravo, 0) << "no text drawn";
+    EXPECT_NEAR((levo + pravo) / 2.0, 250.0, 3.0);
+  }
+
+  // Another copy's request and the close reach the handlers; the close ends the loop.
+  SendMessageW(h, WM_USER, 0, 0);
+  ASSERT_EQ(u.Tridy.size(), 1u);
+  EXPECT_EQ(u.Tridy[0], "TForm1");
+  okno->Zavrit();
+  EXPECT_EQ(u.Zavreni, 1);
+  EXPECT_FALSE(okno->Je_Videt());
+  MSG m;
+  EXPECT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// Acts on the open message box once the box's loop runs.
+class Na_Dialogu {
+ public:
+  explicit Na_Dialogu(std::function<void(HWND)> Krok) : Casovac_(100) {
+    Casovac_.Pri_Tiku = [this, Krok] {
+      HWND d = FindWindowW(L"TMessageForm", nullptr);
+      if (d == nullptr || !IsWindowVisible(d)) return;
+      Casovac_.Zastavit();
+      Krok(d);
+    };
+    Casovac_.Spustit();
+  }
+
+ private:
+  TCasovac Casovac_;
+};
+
+void Stisknout(HWND Dialog, int Tlacitko) {
+  PostMessageW(GetDlgItem(Dialog, 100 + Tlacitko), BM_CLICK, 0, 0);
+}
+
+void Klavesa(HWND Dialog, WPARAM Klavesa) {
+  HWND cil = GetFocus() != nullptr ? GetFocus() : Dialog;
+  PostMessageW(cil, WM_KEYDOWN, Klavesa, 1);
+  PostMessageW(cil, WM_KEYUP, Klavesa, 0xC0000001);
+}
+
+TEST(MessageDlgCZ_Win32, WaitingTimeClosesTheBoxWithTheGivenResult) {
+  const auto Zacatek = steady_clock::now();
+  EXPECT_EQ(MessageDlgCZ(CZ("Řídící databázi \"x\" se nepodařilo otevřít..."), Zprava_Chyba,
+                         Tlacitko_OK, Vysledek_Ano, 2, 0),
+            Vysledek_Ano);
+  EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - Zacatek).count(), 1900);
+  EXPECT_EQ(FindWindowW(L"TMessageForm", nullptr), nullptr);
+}
+
+TEST(MessageDlgCZ_Win32, LayoutTitleAndButtons) {
+  std::wstring titulek;
+  RECT klient{};
+  std::vector<LONG> leve;
+  Na_Dialogu n([&](HWND d) {
+    titulek = Titulek(d);
+    klient = Klient(d);
+    for (int i = 0; i < Pocet_Tlacitek_Zpravy; ++i)
+      if (HWND b = GetDlgItem(d, 100 + i)) leve.push_back(V_Rodici(b).left);
+    Stisknout(d, 1);
+  });
+  EXPECT_EQ(MessageDlgCZ("OK", Zprava_Potvrzeni, Tlacitko_Ano | Tlacitko_Ne, 0, 0, 0), Vysledek_Ne);
+  EXPECT_EQ(titulek, L"Potvrzení");
+  EXPECT_EQ(klient.right, 182);
+  EXPECT_EQ(leve, (std::vector<LONG>{4, 93}));
+}
+
+TEST(MessageDlgCZ_Win32, ButtonsEscapeAndCloseBoxGiveTheirResults) {
+  struct Pripad {
+    const char* co;
+    uint16_t tlacitka;
+    std::function<void(HWND)> krok;
+    int32_t vysledek;
+  };
+  const Pripad pripady[] = {
+      {"Ne", Tlacitko_Ano | Tlacitko_Ne, [](HWND d) { Stisknout(d, 1); }, Vysledek_Ne},
+      {"Opakovat", Tlacitko_Opakovat | Tlacitko_Storno, [](HWND d) { Stisknout(d, 5); },
+       Vysledek_Opakovat},
+      {"Esc: Ne", Tlacitko_Ano | Tlacitko_Ne, [](HWND d) { Klavesa(d, VK_ESCAPE); }, Vysledek_Ne},
+      {"Esc: Storno", Tlacitko_Ano | Tlacitko_Ne | Tlacitko_Storno,
+       [](HWND d) { Klavesa(d, VK_ESCAPE); }, Vysledek_Storno},
+      {"Esc: OK alone", Tlacitko_OK, [](HWND d) { Klavesa(d, VK_ESCAPE); }, Vysledek_OK},
+      {"close box", Tlacitko_Ano, [](HWND d) { PostMessageW(d, WM_CLOSE, 0, 0); }, Vysledek_Storno},
+      {"help, then OK", Tlacitko_OK | Tlacitko_Napoveda,
+       [](HWND d) {
+         Stisknout(d, 8);
+         Stisknout(d, 2);
+       },
+       Vysledek_OK},
+  };
+  for (const Pripad& p : pripady) {
+    Na_Dialogu n(p.krok);
+    EXPECT_EQ(MessageDlgCZ("text", Zprava_Varovani, p.tlacitka, 0, 0, 0), p.vysledek) << p.co;
+  }
+}
+
+TEST(SQL_Okno_Win32, CancelButtonAsksAndOnlyYesCancels) {
+  TSQL S;
+  S.Zobrazovat_Okno = true;
+  SQL_Stav_Zobrazit(S, CZ("Otevírá se databáze..."));
+  ASSERT_NE(SQLOkno, nullptr);
+  HWND h = Hwnd_Okna(SQLOkno->Kresba.get());
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_EQ(Klient(h).right, 292);
+  EXPECT_EQ(Klient(h).bottom, 73);
+  // The panel in the colour of button faces darkened by a tenth.
+  const COLORREF Plocha = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(Bod(h, 10, 36), RGB(SQL_Ztmavit(GetRValue(Plocha)), SQL_Ztmavit(GetGValue(Plocha)),
+                                SQL_Ztmavit(GetBValue(Plocha))));
+
+  SQL_Storno_Zobrazit(S);
+  EXPECT_EQ(Klient(h).bottom, 120);
+  HWND tlacitko = FindWindowExW(h, nullptr, L"BUTTON", nullptr);
+  ASSERT_NE(tlacitko, nullptr);
+  EXPECT_TRUE(IsWindowVisible(tlacitko));
+  const RECT t = V_Rodici(tlacitko);
+  EXPECT_EQ(t.left, 195);
+  EXPECT_EQ(t.top, 120 - 25 - 15);
+  EXPECT_EQ(t.right - t.left, 75);
+
+  struct Pripad {
+    int tlacitko;  // answered with: 0 Ano, 1 Ne
+    bool storno;
+  };
+  for (const Pripad& p : {Pripad{1, false}, Pripad{0, true}}) {
+    std::wstring otazka;
+    Na_Dialogu n([&](HWND d) {
+      otazka = Titulek(d);
+      Stisknout(d, p.tlacitko);
+    });
+    PostMessageW(tlacitko, BM_CLICK, 0, 0);
+    ASSERT_TRUE(Dockat([&] { return !otazka.empty() && FindWindowW(L"TMessageForm", nullptr) == nullptr; }));
+    Zpracovat_Zpravy();
+    EXPECT_EQ(otazka, L"Varování");
+    EXPECT_EQ(SQL_Storno_Pozadovano(S), p.storno);
+  }
+  SQL_Stav_Skryt(S);
+  EXPECT_EQ(SQLOkno, nullptr);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST(FTP_Form_Win32, GaugeFollowsTheTransferAndTheWindowHides) {
+  T_FTP_Form f;
+  HWND h = dynamic_cast<okno_win32::TZaklad_Win32*>(f.Kresba.get())->Hwnd();
+  ASSERT_NE(h, nullptr);
+  RECT r{};
+  GetWindowRect(h, &r);
+  const TObdelnik o = Obrazovka();
+  EXPECT_EQ(r.left, (o.Sirka - 240) / 2);
+  EXPECT_EQ(r.top, o.Vyska / 2);
+  EXPECT_EQ(r.right - r.left, 240);
+  EXPECT_EQ(r.bottom - r.top, 60);
+  HWND g = FindWindowExW(h, nullptr, PROGRESS_CLASSW, nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(V_Rodici(g).left, 12);
+  EXPECT_EQ(V_Rodici(g).right - V_Rodici(g).left, 216);
+
+  f.Zobrazit_Prubeh("Stahuji soubor a.txt...", "-", 300000);
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_TRUE(IsWindowVisible(g));
+  EXPECT_EQ(SendMessageW(g, PBM_GETRANGE, FALSE, 0), 300000);
+  EXPECT_EQ(SendMessageW(g, PBM_GETPOS, 0, 0), 0);
+  f.Posun(120000);
+  EXPECT_EQ(SendMessageW(g, PBM_GETPOS, 0, 0), 120000);
+  f.Posun(900000);  // beyond the size: full
+  EXPECT_EQ(SendMessageW(g, PBM_GETPOS, 0, 0), 300000);
+
+  f.Zobrazit_Prubeh("Odesílám soubor /velmi/dlouha/cesta/k/souboru/ktery/se/nevejde/dnes/log.txt...",
+                    "kratky", 0);
+  EXPECT_FALSE(IsWindowVisible(g));
+  f.Posun(5);
+  EXPECT_EQ(f.Hodnota, 0);
+  f.Skryt_Prubeh();
+  EXPECT_FALSE(IsWindowVisible(h));
+}
+
+TEST(Okno_Obrazku_Win32, PictureSitsAboveTheMiddleUntilTheObjectGoes) {
+  Nastavit_Nazev_Aplikace("Trivasto");
+  TObrazek obrazek{40, 10, std::vector<uint32_t>(400, 0xff0000ffu)};
+  obrazek.Body[0] = 0xffff0000u;  // the top-left point red: rows run from the top
+  {
+    const std::unique_ptr<TOkno_Obrazku> okno = Ukazat_Obrazek(obrazek);
+    ASSERT_NE(okno, nullptr);
+    HWND h = FindWindowW(L"TOkno_Obrazku", L"Trivasto: instalace");
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(IsWindowVisible(h));
+    RECT r{};
+    GetWindowRect(h, &r);
+    const TObdelnik o = Obrazovka();
+    EXPECT_EQ(r.left, (o.Sirka - 40) / 2);
+    EXPECT_EQ(r.top, o.Vyska / 2 - 10);
+    EXPECT_EQ(r.right - r.left, 40);
+    EXPECT_EQ(r.bottom - r.top, 10);
+    const Snimek s(h);
+    EXPECT_EQ(s(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(s(39, 9), RGB(0, 0, 255));
+  }
+  EXPECT_EQ(FindWindowW(L"TOkno_Obrazku", nullptr), nullptr);
+  EXPECT_EQ(Ukazat_Obrazek(TObrazek{}), nullptr);
+}
+
+}  // namespace
