@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdio>
+#include <new>
+
 #include "platform/Pomocne_Windows.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -28,27 +31,168 @@ bool Cas_Zmeny_Souboru(const std::string& Cesta, TMistni_Cas& Cas) {
   return true;
 }
 
-bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
-  const DWORD a = GetFileAttributesW(Siroka_Cesta(Z).c_str());
-  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return false;
+namespace {
+
+// Windows keeps no access bits: of the owner's write bit only the read-only attribute
+// is left, and every file that its extension makes a program can be run.
+constexpr int Bit_Zapisu_Vlastnika = 0200;
+
+// Writes through Zapis into a temporary file beside Na made exclusively (CREATE_NEW never
+// opens an existing entry or follows a link of that name), read-only when Prava withhold
+// the owner's write bit, flushed, then renamed over Na once it is whole.
+template <class TZapis>
+bool Nahradit(const std::string& Na, int Prava, TZapis Zapis) {
   std::string slozka = Adresar_Souboru(Na);
   if (slozka.empty()) slozka = ".";
-  wchar_t docasny[MAX_PATH + 1];
-  if (GetTempFileNameW(Siroka_Cesta(slozka).c_str(), L"kop", 0, docasny) == 0) return false;
-  // The copy is an ordinary file whatever the original's attributes were.
-  bool ok = CopyFileW(Siroka_Cesta(Z).c_str(), docasny, FALSE) &&
-            SetFileAttributesW(docasny, FILE_ATTRIBUTE_NORMAL);
-  if (ok) {
-    const HANDLE h = CreateFileW(docasny, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  std::wstring docasny;
+  for (int pokus = 0; pokus < 100 && h == INVALID_HANDLE_VALUE; ++pokus) {
+    wchar_t jmeno[64];
+    swprintf(jmeno, 64, L"\\.kopie_%08lx%04x", static_cast<unsigned long>(GetTickCount()),
+             static_cast<unsigned>((GetCurrentProcessId() * 31u + static_cast<unsigned>(pokus)) & 0xFFFF));
+    docasny = Siroka_Cesta(slozka) + jmeno;
+    h = CreateFileW(docasny.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
   }
-  if (ok)
-    ok = MoveFileExW(docasny, Siroka_Cesta(Na).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(docasny);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = Zapis(h);
+  if (!FlushFileBuffers(h)) ok = false;
+  if (!CloseHandle(h)) ok = false;
+  if (ok && !(Prava & Bit_Zapisu_Vlastnika))
+    ok = SetFileAttributesW(docasny.c_str(), FILE_ATTRIBUTE_READONLY) != 0;
+  if (ok) {
+    // A read-only file under the name would refuse the rename: its attribute goes first.
+    const std::wstring na = Siroka_Cesta(Na);
+    const DWORD a = GetFileAttributesW(na.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) &&
+        !(a & FILE_ATTRIBUTE_DIRECTORY))
+      SetFileAttributesW(na.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    ok = MoveFileExW(docasny.c_str(), na.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) SetFileAttributesW(na.c_str(), a);
+  }
+  if (!ok) {
+    SetFileAttributesW(docasny.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(docasny.c_str());
+  }
   return ok;
+}
+
+bool Zapsat_Vse(HANDLE h, const char* Data, size_t Delka) {
+  while (Delka > 0) {
+    const DWORD kus = Delka > (1u << 30) ? (1u << 30) : static_cast<DWORD>(Delka);
+    DWORD zapsano = 0;
+    if (!WriteFile(h, Data, kus, &zapsano, nullptr) || zapsano == 0) return false;
+    Data += zapsano;
+    Delka -= zapsano;
+  }
+  return true;
+}
+
+// A regular file opened for reading; a link of the name is opened itself (and then
+// refused), never followed, when Bez_Odkazu.
+HANDLE Otevrit_Ke_Cteni(const std::string& Cesta, bool Bez_Odkazu) {
+  const HANDLE h = CreateFileW(Siroka_Cesta(Cesta).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               Bez_Odkazu ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  BY_HANDLE_FILE_INFORMATION i{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &i) ||
+      (i.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+}  // namespace
+
+bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
+  const HANDLE zdroj = Otevrit_Ke_Cteni(Z, false);
+  if (zdroj == INVALID_HANDLE_VALUE) return false;
+  const bool ok = Nahradit(Na, Prava_Souboru(Z) < 0 ? Prava_Noveho_Souboru() : Prava_Souboru(Z),
+                           [zdroj](HANDLE cil) {
+    char buf[65536];
+    for (;;) {
+      DWORD n = 0;
+      if (!ReadFile(zdroj, buf, sizeof buf, &n, nullptr)) return false;
+      if (n == 0) return true;
+      if (!Zapsat_Vse(cil, buf, n)) return false;
+    }
+  });
+  CloseHandle(zdroj);
+  return ok;
+}
+
+bool Zapsat_Soubor_Nahradou(const std::string& Na, const std::string& Obsah, int Prava) {
+  return Nahradit(Na, Prava, [&Obsah](HANDLE cil) { return Zapsat_Vse(cil, Obsah.data(), Obsah.size()); });
+}
+
+// The nearest Windows has to access bits: everyone reads, the owner writes unless the
+// file is read-only.
+int Prava_Souboru(const std::string& Cesta) {
+  const DWORD a = GetFileAttributesW(Siroka_Cesta(Cesta).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES ||
+      (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return -1;
+  return (a & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
+}
+
+int Prava_Noveho_Souboru() { return 0644; }
+
+int Prava_Spustitelne(int Prava) {
+  int x = 0;
+  if (Prava & 0400) x |= 0100;
+  if (Prava & 0040) x |= 0010;
+  if (Prava & 0004) x |= 0001;
+  return Prava | x;
+}
+
+int Precist_Soubor_Bez_Odkazu(const std::string& Cesta, std::string& Obsah, int64_t Limit) {
+  Obsah.clear();
+  const HANDLE h = Otevrit_Ke_Cteni(Cesta, true);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  int vysledek = 0;
+  try {
+    char buf[65536];
+    for (;;) {
+      DWORD n = 0;
+      if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) {
+        vysledek = 2;
+        break;
+      }
+      if (n == 0) break;
+      if (static_cast<int64_t>(Obsah.size()) + n > Limit) {
+        vysledek = 2;
+        break;
+      }
+      Obsah.append(buf, n);
+    }
+  } catch (const std::bad_alloc&) {
+    vysledek = 2;
+  }
+  CloseHandle(h);
+  if (vysledek != 0) Obsah.clear();
+  return vysledek;
+}
+
+// A new folder of a name not taken yet. Windows has no mode bits: the folder gets the
+// access list of the folder it is made in (for the user's temporary folder: the user's
+// own), which is the nearest Windows has to a folder only its owner may enter.
+std::string Vytvorit_Soukromy_Adresar(const std::string& Adresar) {
+  for (int pokus = 0; pokus < 100; ++pokus) {
+    char jmeno[48];
+    snprintf(jmeno, sizeof jmeno, "\\.aktualizace_%08lx%04x",
+             static_cast<unsigned long>(GetTickCount()),
+             static_cast<unsigned>((GetCurrentProcessId() * 31u + static_cast<unsigned>(pokus)) & 0xFFFF));
+    const std::string cesta = Adresar + jmeno;
+    if (CreateDirectoryW(Siroka_Cesta(cesta).c_str(), nullptr)) return cesta;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+  }
+  return std::string();
 }
 
 bool Smazat_Soubor(const std::string& Cesta) {
@@ -92,19 +236,6 @@ bool Nastavit_Normalni(const std::string& Cesta) {
                                  FILE_ATTRIBUTE_SYSTEM)
                          : FILE_ATTRIBUTE_NORMAL;
   return SetFileAttributesW(c.c_str(), nove) != 0;
-}
-
-// Windows runs any file whose extension says it is a program: there is no execute
-// permission to add. True for an existing file.
-bool Nastavit_Spustitelny(const std::string& Cesta) { return Je_Spustitelny(Cesta); }
-
-bool Je_Spustitelny(const std::string& Cesta) {
-  const DWORD a = GetFileAttributesW(Siroka_Cesta(Cesta).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-int Vytvorit_Pro_Zapis(const std::string& Cesta) {
-  return Otevrit_Popisovac(Cesta, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, _O_WRONLY);
 }
 
 int Vytvorit_Novy_Soubor(const std::string& Cesta) {

@@ -1,0 +1,111 @@
+// Standard error that never holds the program up, and the standard streams made safe,
+// on Windows.
+
+#include "platform/Platforma.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/Pomocne_Windows.h"
+
+namespace platforma {
+
+namespace {
+
+// Longest line written at once, as a pipe takes it on Linux.
+constexpr size_t kMax_Radek = 4096;
+// Lines waiting for a slow reader; a line beyond them is dropped whole.
+constexpr size_t kMax_Cekajicich = 64;
+
+// Windows has no non-blocking write to a pipe that leaves the handle's state (shared
+// with the shell) untouched, so the lines go through a queue to a thread of their own:
+// the caller never waits, and a reader that does not read only fills the queue.
+struct TFronta {
+  std::mutex Zamek;
+  std::condition_variable Signal;
+  std::deque<std::string> Radky;
+  bool Bezi = false;
+};
+
+TFronta& Fronta() {
+  static TFronta* f = new TFronta;  // lives to the end: the thread never stops
+  return *f;
+}
+
+void Zapisovat(HANDLE Vystup) {
+  TFronta& f = Fronta();
+  for (;;) {
+    std::string radek;
+    {
+      std::unique_lock<std::mutex> z(f.Zamek);
+      f.Signal.wait(z, [&f] { return !f.Radky.empty(); });
+      radek = std::move(f.Radky.front());
+      f.Radky.pop_front();
+    }
+    DWORD zapsano = 0;
+    WriteFile(Vystup, radek.data(), static_cast<DWORD>(radek.size()), &zapsano, nullptr);
+  }
+}
+
+// A cut line must still be valid UTF-8: the cut moves back to the start of a character.
+size_t Hranice_Znaku(const std::string& Text, size_t Pozice) {
+  while (Pozice > 0 && (static_cast<unsigned char>(Text[Pozice]) & 0xC0) == 0x80) --Pozice;
+  return Pozice;
+}
+
+}  // namespace
+
+void Zapsat_Chybovy_Vystup(const std::string& Radek) {
+  const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE || Radek.empty()) return;
+  std::string radek = Radek;
+  if (radek.size() > kMax_Radek) {
+    radek.resize(Hranice_Znaku(radek, kMax_Radek - 1));
+    radek += '\n';
+  }
+  const DWORD druh = GetFileType(h);
+  if (druh == FILE_TYPE_DISK) {
+    // A file takes the line at once.
+    DWORD zapsano = 0;
+    WriteFile(h, radek.data(), static_cast<DWORD>(radek.size()), &zapsano, nullptr);
+    return;
+  }
+  TFronta& f = Fronta();
+  std::lock_guard<std::mutex> z(f.Zamek);
+  if (!f.Bezi) {
+    try {
+      std::thread(Zapisovat, h).detach();
+      f.Bezi = true;
+    } catch (...) {
+      return;  // no thread to be had: the line is dropped
+    }
+  }
+  if (f.Radky.size() >= kMax_Cekajicich) return;
+  f.Radky.push_back(std::move(radek));
+  f.Signal.notify_one();
+}
+
+void Pripravit_Standardni_Proudy() {
+  // A window program starts without standard streams: descriptors 0-2 get the NUL
+  // device, so no file the program opens later takes their numbers. A pipe without a
+  // reader fails a write on Windows (there is no signal that would end the process).
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) >= 0) continue;
+    const int nul = _open("NUL", (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY | _O_NOINHERIT);
+    if (nul < 0) continue;
+    if (nul != fd) {
+      _dup2(nul, fd);
+      _close(nul);
+    }
+  }
+}
+
+// Windows' own desktop is always there for a window program.
+bool Displej_Odpovida(int) { return true; }
+
+}  // namespace platforma
