@@ -273,7 +273,10 @@ rm -rf "$WINEPREFIX"
 zprava "preparing the Wine prefix $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 trap 'WINEPREFIX="$TRIVASTO_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' EXIT
-wineserver -p   # one server for the whole run, ended above on exit
-wineboot -i >/dev/null 2>&1
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j"$JOBS" "${@:2}"
+# Wine's display side starts with the first program of the prefix and keeps the display
+# it found: the prefix is made inside the same Xvfb session the tests run in.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  wineserver -p   # one server for the whole run, ended on exit
+  wineboot -i >/dev/null 2>&1
+  ctest --test-dir "$1" --output-on-failure --timeout 600 -j"$2" "${@:3}"' \
+  _ "$BUILD_DIR" "$JOBS" "${@:2}"

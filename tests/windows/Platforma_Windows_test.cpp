@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "common/Pomocnik.h"
@@ -109,11 +110,23 @@ TEST(Instance_Windows, NamedEventIsTakenAcrossProcessesUntilItsHolderEnds) {
 TEST(Instance_Windows, HiddenWindowOfTheRunningCopyGetsWmUser) {
   test::Docasny_Adresar d;
   const std::string titulek = "Hlídač " + std::to_string(GetCurrentProcessId());
-  TProces okno(Pomocnik().wstring(), L"okno TForm1_test \"" + W(titulek) + L"\" \"" +
-                                         (d / "zaznam").wstring() + L"\"");
-  // The first window of a fresh Wine prefix brings up Wine's display side: slow.
-  ASSERT_TRUE(Dockat([&] { return Obsah(d / "zaznam").find("pripraveno") == 0; }, 240))
-      << "helper running: " << okno.Bezi();
+  // The first window of a fresh Wine prefix brings up Wine's display side, which may
+  // refuse a window while it starts: a helper that could not make its window (exit code
+  // 3 or 4) is started again.
+  std::unique_ptr<TProces> okno;
+  std::string kody;
+  for (int pokus = 0; pokus < 5; ++pokus) {
+    okno = std::make_unique<TProces>(Pomocnik().wstring(), L"okno TForm1_test \"" + W(titulek) +
+                                                               L"\" \"" + (d / "zaznam").wstring() +
+                                                               L"\"");
+    if (Dockat([&] { return Obsah(d / "zaznam").find("pripraveno") == 0 || !okno->Bezi(); }, 120) &&
+        Obsah(d / "zaznam").find("pripraveno") == 0)
+      break;
+    DWORD kod = 0;
+    if (okno->pi.hProcess) GetExitCodeProcess(okno->pi.hProcess, &kod);
+    kody += std::to_string(kod) + " ";
+  }
+  ASSERT_EQ(Obsah(d / "zaznam").find("pripraveno"), 0u) << "helper exit codes: " << kody;
   const std::string jmeno = "trivasto_okno_" + std::to_string(GetCurrentProcessId());
   ASSERT_EQ(platforma::Zabrat_Instanci(Utf8_Na_Cp1250(jmeno)), platforma::Vysledek_Zabrani::Zabrano);
   EXPECT_TRUE(Aplikace_Uz_Bezi(Utf8_Na_Cp1250(jmeno), "TForm1_test", Utf8_Na_Cp1250(titulek)));
