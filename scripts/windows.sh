@@ -262,6 +262,7 @@ export WINEPREFIX="$TRIVASTO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscore
 rm -rf "$WINEPREFIX"
 zprava "preparing the Wine prefix $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
+wineserver -w   # the server wineboot started ends first, or -p below would fail
 wineserver -p   # one server for the whole run, ended below
 trap 'WINEPREFIX="$TRIVASTO_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" \
