@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,14 +23,21 @@ namespace {
 constexpr size_t kMax_Radek = 4096;
 // Lines waiting for a slow reader; a line beyond them is dropped whole.
 constexpr size_t kMax_Cekajicich = 64;
+// How long the caller lets its line be written before it goes on without it: long enough
+// for a reader that reads, so the last line before the program ends is not lost in the
+// queue, and short enough not to hold the program up.
+constexpr auto kCekani_Na_Zapis = std::chrono::milliseconds(200);
 
 // Windows has no non-blocking write to a pipe that leaves the handle's state (shared
 // with the shell) untouched, so the lines go through a queue to a thread of their own:
-// the caller never waits, and a reader that does not read only fills the queue.
+// the caller waits a moment at most, and a reader that does not read only fills the queue.
 struct TFronta {
   std::mutex Zamek;
   std::condition_variable Signal;
+  std::condition_variable Zapsano;
   std::deque<std::string> Radky;
+  uint64_t Prijato = 0;   // lines put in the queue so far
+  uint64_t Hotovo = 0;    // lines written (or failed) so far
   bool Bezi = false;
 };
 
@@ -49,6 +58,11 @@ void Zapisovat(HANDLE Vystup) {
     }
     DWORD zapsano = 0;
     WriteFile(Vystup, radek.data(), static_cast<DWORD>(radek.size()), &zapsano, nullptr);
+    {
+      std::lock_guard<std::mutex> z(f.Zamek);
+      ++f.Hotovo;
+    }
+    f.Zapsano.notify_all();
   }
 }
 
@@ -76,7 +90,7 @@ void Zapsat_Chybovy_Vystup(const std::string& Radek) {
     return;
   }
   TFronta& f = Fronta();
-  std::lock_guard<std::mutex> z(f.Zamek);
+  std::unique_lock<std::mutex> z(f.Zamek);
   if (!f.Bezi) {
     try {
       std::thread(Zapisovat, h).detach();
@@ -87,7 +101,9 @@ void Zapsat_Chybovy_Vystup(const std::string& Radek) {
   }
   if (f.Radky.size() >= kMax_Cekajicich) return;
   f.Radky.push_back(std::move(radek));
+  const uint64_t moje = ++f.Prijato;
   f.Signal.notify_one();
+  f.Zapsano.wait_for(z, kCekani_Na_Zapis, [&f, moje] { return f.Hotovo >= moje; });
 }
 
 void Pripravit_Standardni_Proudy() {

@@ -3,6 +3,8 @@
 #include "platform/Platforma.h"
 #include "platform/Prikaz.h"
 
+#include <vector>
+
 #include "platform/Pomocne_Windows.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -48,13 +50,35 @@ HANDLE Vytvorit_Proces(const std::string& Program, const std::string& Radek, boo
     si.dwFlags |= STARTF_USESTDHANDLES;
     si.hStdInput = si.hStdOutput = si.hStdError = Proudy;
   }
+  // Of the handles that may be inherited, the child gets Proudy alone, whatever else
+  // of this process is inheritable.
+  STARTUPINFOEXW six{};
+  six.StartupInfo = si;
+  six.StartupInfo.cb = sizeof six;
+  std::vector<char> seznam;
+  if (Proudy != nullptr) {
+    SIZE_T velikost = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &velikost);
+    seznam.resize(velikost);
+    six.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(seznam.data());
+    if (!InitializeProcThreadAttributeList(six.lpAttributeList, 1, 0, &velikost) ||
+        !UpdateProcThreadAttribute(six.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                   &Proudy, sizeof Proudy, nullptr, nullptr)) {
+      if (Duvod) *Duvod = Text_Chyby(GetLastError());
+      return nullptr;
+    }
+    Priznaky |= EXTENDED_STARTUPINFO_PRESENT;
+  }
   PROCESS_INFORMATION pi{};
   // The program is named besides the line, so the line's first element is never
-  // searched for along the path. Only the inheritable NUL handle made for Proudy is
-  // inherited: every other handle of ours is made non-inheritable.
-  if (!CreateProcessW(program.c_str(), radek.data(), nullptr, nullptr, Proudy != nullptr,
-                      Priznaky, nullptr, nullptr, &si, &pi)) {
-    if (Duvod) *Duvod = Text_Chyby(GetLastError());
+  // searched for along the path.
+  const BOOL ok = CreateProcessW(program.c_str(), radek.data(), nullptr, nullptr,
+                                 Proudy != nullptr, Priznaky, nullptr, nullptr,
+                                 &six.StartupInfo, &pi);
+  const DWORD chyba = GetLastError();
+  if (six.lpAttributeList != nullptr) DeleteProcThreadAttributeList(six.lpAttributeList);
+  if (!ok) {
+    if (Duvod) *Duvod = Text_Chyby(chyba);
     return nullptr;
   }
   CloseHandle(pi.hThread);
