@@ -27,6 +27,10 @@ enum class TUprava {
   Odmitnout,   // no change is possible: failure, the file stays untouched
 };
 using TFunkce_Upravy = TUprava (*)(const std::string& Obsah, std::string& Nove, void* Data);
+// Runs Uprava on Obsah with Nove emptied first; an exception it throws counts as
+// Odmitnout. Both systems' writers call a change only through this.
+TUprava Zavolat_Upravu(TFunkce_Upravy Uprava, void* Data, const std::string& Obsah,
+                       std::string& Nove);
 
 // Reads the whole file (a missing one as empty), lets Uprava make its new content and
 // writes it, all under an exclusive lock that every change through this function

@@ -190,15 +190,6 @@ int Vytvorit_Cely(const std::string& Cil, const std::string& Obsah) {
   return r;
 }
 
-TUprava Zavolat(TFunkce_Upravy Uprava, void* Data, const std::string& Obsah, std::string& Nove) {
-  try {
-    Nove.clear();
-    return Uprava(Obsah, Nove, Data);
-  } catch (...) {
-    return TUprava::Odmitnout;
-  }
-}
-
 }  // namespace
 
 bool Zapsat_Cely_Obsah(int fd, const char* Data, size_t Delka) {
@@ -239,7 +230,7 @@ bool Upravit_Obsah_Souboru(const std::string& Cesta, size_t Max, TFunkce_Upravy 
     }
     if (fd < 0) {
       if (errno != ENOENT) return false;
-      const TUprava u = Zavolat(Uprava, Data, std::string(), nove);
+      const TUprava u = Zavolat_Upravu(Uprava, Data, std::string(), nove);
       if (u != TUprava::Zapsat) return u == TUprava::Beze_Zmeny;
       const int r = Vytvorit_Cely(cil, nove);
       if (r == 2) continue;  // made by another process meanwhile: change that one
@@ -264,7 +255,7 @@ bool Upravit_Obsah_Souboru(const std::string& Cesta, size_t Max, TFunkce_Upravy 
       ::close(fd);
       return false;
     }
-    const TUprava u = Zavolat(Uprava, Data, obsah, nove);
+    const TUprava u = Zavolat_Upravu(Uprava, Data, obsah, nove);
     // A file nobody may write is read-only, also to a user whom the system would let
     // write it anyway.
     if (u != TUprava::Zapsat || jen_cist || (st.st_mode & 0222) == 0) {

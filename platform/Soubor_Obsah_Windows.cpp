@@ -170,15 +170,6 @@ std::wstring Docasna_Kopie(const std::string& Cesta, const std::string& Obsah) {
   return {};
 }
 
-TUprava Zavolat(TFunkce_Upravy Uprava, void* Data, const std::string& Obsah, std::string& Nove) {
-  try {
-    Nove.clear();
-    return Uprava(Obsah, Nove, Data);
-  } catch (...) {
-    return TUprava::Odmitnout;
-  }
-}
-
 }  // namespace
 
 int Precist_Zacatek_Souboru(const std::string& Cesta, size_t Max, std::string& Obsah,
@@ -201,7 +192,7 @@ bool Upravit_Obsah_Souboru(const std::string& Cesta, size_t Max, TFunkce_Upravy 
   const DWORD atributy = GetFileAttributesW(Siroka_Cesta(Cesta).c_str());
   if (atributy == INVALID_FILE_ATTRIBUTES) {
     if (!Chyba_Chybejici_Polozky(GetLastError())) return false;
-    const TUprava u = Zavolat(Uprava, Data, std::string(), nove);
+    const TUprava u = Zavolat_Upravu(Uprava, Data, std::string(), nove);
     if (u != TUprava::Zapsat) return u == TUprava::Beze_Zmeny;
     // A missing file gets its whole content at once: made beside it and moved in place,
     // failing when another program made one meanwhile.
@@ -229,7 +220,7 @@ bool Upravit_Obsah_Souboru(const std::string& Cesta, size_t Max, TFunkce_Upravy 
     CloseHandle(h);
     return false;
   }
-  const TUprava u = Zavolat(Uprava, Data, obsah, nove);
+  const TUprava u = Zavolat_Upravu(Uprava, Data, obsah, nove);
   if (u != TUprava::Zapsat || jen_cist) {
     CloseHandle(h);
     return u == TUprava::Beze_Zmeny;
