@@ -278,5 +278,7 @@ trap 'WINEPREFIX="$TRIVASTO_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' E
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p   # one server for the whole run, ended on exit
   wineboot -i >/dev/null 2>&1
+  # The display side comes up with the first window; made here once, before the suites race for it.
+  wine "$1/bin/trivasto_windows_pomocnik.exe" displej || echo "windows.sh: the first window of the prefix failed ($?)" >&2
   ctest --test-dir "$1" --output-on-failure --timeout 600 -j"$2" "${@:3}"' \
   _ "$BUILD_DIR" "$JOBS" "${@:2}"

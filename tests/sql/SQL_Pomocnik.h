@@ -5,12 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "common/Nastroje.h"
 #include "common/Pomocnik.h"
 #include "sql/SQLUnit.h"
 
@@ -45,12 +40,16 @@ inline void Otevrit(TSQL& Relace, const std::string& Databaze) {
                   << " (is the test server up? bash scripts/mariadb.sh start)";
 }
 
+// The machine's command-line client on Databaze, as a tool's arguments.
+inline std::vector<std::string> Klient(const std::string& Databaze, int32_t Port = kPort) {
+  return {"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4", "-h127.0.0.1",
+          "-P" + std::to_string(Port), "-u" + kUzivatel, "-p" + kHeslo, Databaze};
+}
+
 // The control tables of sql/trivasto.sql made in Databaze, through the command-line client.
 inline void Nacist_Schema(const std::string& Databaze, int32_t Port = kPort) {
-  const std::string Prikaz = "mariadb --no-defaults -h127.0.0.1 -P" + std::to_string(Port) +
-                             " -u" + kUzivatel + " -p" + kHeslo + " " + Databaze +
-                             " < " TRIVASTO_ZDROJ "/sql/trivasto.sql";
-  ASSERT_EQ(std::system(Prikaz.c_str()), 0) << Prikaz;
+  ASSERT_EQ(Nastroj(Klient(Databaze, Port), 120, TRIVASTO_ZDROJ "/sql/trivasto.sql"), 0)
+      << "sql/trivasto.sql into " << Databaze;
 }
 
 inline void Provest(TSQL& Relace, const std::string& Dotaz) {
@@ -66,45 +65,27 @@ inline std::string Hodnota(const TSQL& Relace, int32_t Radek, int32_t Sloupec) {
 // that never comes (nothing accepts). Not listening: nobody is there. Closed with the object.
 class Mlcici_Port {
  public:
-  explicit Mlcici_Port(bool Naslouchat) {
-    Soket_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(Soket_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(Soket_, reinterpret_cast<sockaddr*>(&a), &n);
-    Port_ = ntohs(a.sin_port);
-    if (Naslouchat) {
-      listen(Soket_, 8);
-    } else {
-      close(Soket_);  // the port is free again: nobody listens there
-      Soket_ = -1;
-    }
-  }
+  explicit Mlcici_Port(bool Naslouchat) : Soket_(Otevrit_Port(Naslouchat, Port_)) {}
   ~Mlcici_Port() { Zavrit(); }
+  Mlcici_Port(const Mlcici_Port&) = delete;
+  Mlcici_Port& operator=(const Mlcici_Port&) = delete;
   int32_t Port() const { return Port_; }
   // Stops listening: a client still waiting for the greeting is reset and gives up.
   void Zavrit() {
-    if (Soket_ >= 0) close(Soket_);
+    Zavrit_Port(Soket_);
     Soket_ = -1;
   }
 
  private:
-  int Soket_ = -1;
   int32_t Port_ = 0;
+  intptr_t Soket_ = -1;
 };
 
 // Ends the server of a test by the pid in Pid_Soubor (nothing when it has none): asked
 // first, killed when it is still there after Sekundy.
 inline void Ukoncit_Server(const std::filesystem::path& Pid_Soubor, int Sekundy) {
   const std::string Pid = Precist(Pid_Soubor);
-  if (Pid.empty()) return;
-  const pid_t p = static_cast<pid_t>(std::stol(Pid));
-  kill(p, SIGTERM);
-  for (int i = 0; i < Sekundy * 10 && kill(p, 0) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  kill(p, SIGKILL);
+  if (!Pid.empty()) Ukoncit_Nastroj(std::stoll(Pid), Sekundy);
 }
 
 // Guards a call that must end by a time-out of its own. Should it still run after
@@ -159,7 +140,7 @@ class Databazovy_Test : public ::testing::Test {
   void SetUp() override {
     Nacist_Knihovnu();
     Lokalni_Server_Adresare_Jednotek = {Bez_Jednotek.Text()};
-    Databaze = "trivasto_test_" + std::to_string(getpid());
+    Databaze = "trivasto_test_" + std::to_string(Id_Procesu());
     TSQL Spravce;
     ASSERT_NO_FATAL_FAILURE(Otevrit(Spravce, "trivasto"));
     Provest(Spravce, "drop database if exists " + Databaze);

@@ -127,6 +127,11 @@ TEST(Instance_Windows, HiddenWindowOfTheRunningCopyGetsWmUser) {
     kody += std::to_string(kod) + " ";
   }
   ASSERT_EQ(Obsah(d / "zaznam").find("pripraveno"), 0u) << "helper exit codes: " << kody;
+  // Wine's display side may still be starting for this process (seen on a busy machine
+  // as a minute-long wait): the window must be visible to us before the request is made.
+  ASSERT_TRUE(Dockat([&] { return FindWindowW(L"TForm1_test", W(titulek).c_str()) != nullptr; },
+                     120))
+      << "the helper's window cannot be found from here";
   const std::string jmeno = "trivasto_okno_" + std::to_string(GetCurrentProcessId());
   ASSERT_EQ(platforma::Zabrat_Instanci(Utf8_Na_Cp1250(jmeno)), platforma::Vysledek_Zabrani::Zabrano);
   EXPECT_TRUE(Aplikace_Uz_Bezi(Utf8_Na_Cp1250(jmeno), "TForm1_test", Utf8_Na_Cp1250(titulek)));

@@ -5,6 +5,8 @@
 //   okno CLASS TITLE FILE    takes nothing; shows no window of that class and caption,
 //                            writes "pripraveno" to FILE, appends "WM_USER" to FILE
 //                            for each WM_USER it receives (2 minutes)
+//   displej                  makes one window and ends: run once before the suites, it
+//                            has Wine's display side ready before tests race for it
 //   spat                     waits to be ended (2 minutes)
 //   radek FILE               writes its command line (UTF-8) and the show-window
 //                            request of its start (flags, value) to FILE
@@ -89,6 +91,14 @@ int wmain(int argc, wchar_t** argv) {
       DispatchMessageW(&m);
     }
     return 0;
+  }
+  if (prikaz == L"displej") {
+    const HWND okno = CreateWindowExW(0, L"STATIC", L"trivasto", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!okno) return 4;
+    const bool nalezeno = FindWindowW(L"STATIC", L"trivasto") == okno;
+    DestroyWindow(okno);
+    return nalezeno ? 0 : 5;
   }
   if (prikaz == L"radek") {
     STARTUPINFOW si{};

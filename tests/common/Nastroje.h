@@ -1,0 +1,42 @@
+#pragma once
+// The tools of the machine the tests run on: the mariadb client, the python servers of
+// scripts/, minisign, kill. On Linux they run directly. Under Wine they are Linux programs
+// started through Wine's start of a Unix program, which gives no handle to wait on: the
+// command runs inside /bin/sh, which leaves its process id and exit code in files.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// Runs Argumenty (argv[0] is the program: a Linux path such as /usr/bin/mariadb) and
+// waits at most Limit_s for it. Vstup, when given, becomes its standard input (a Linux
+// path: Cesta_Pro_Nastroj of a test's file, or a file of the sources). Its exit code; -1
+// when it could not be run or did not end in time.
+int Nastroj(const std::vector<std::string>& Argumenty, int Limit_s = 120,
+            const std::string& Vstup = {});
+
+// Starts Argumenty in the background; its Linux process id (0 when it could not start).
+int64_t Spustit_Nastroj(const std::vector<std::string>& Argumenty);
+
+// Ends a tool started above: asked first (SIGTERM), killed when still there after Sekund.
+void Ukoncit_Nastroj(int64_t Pid, int Sekund = 5);
+
+// The Linux path of a test file, for a tool's arguments (the path itself on Linux).
+std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor);
+
+// This test program's process id.
+int64_t Id_Procesu();
+
+// A loopback TCP socket on a free port (Port). Listening: a client that connects is left
+// waiting, nothing accepts. Not listening: the port is closed again at once (-1 comes
+// back), so nobody is there. Closed with Zavrit_Port.
+intptr_t Otevrit_Port(bool Naslouchat, int32_t& Port);
+void Zavrit_Port(intptr_t Soket);
+
+// Single-quoted for /bin/sh.
+std::string Uvozovky(const std::string& Text);
+
+}  // namespace test
