@@ -64,6 +64,14 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(120000);
     return 0;
   }
+  if (prikaz == L"displej") {
+    const HWND okno = CreateWindowExW(0, L"STATIC", L"trivasto", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!okno) return 4;
+    const bool nalezeno = FindWindowW(L"STATIC", L"trivasto") == okno;
+    DestroyWindow(okno);
+    return nalezeno ? 0 : 5;
+  }
   if (argc < 3) return 2;
   g_soubor = argv[argc - 1];
   if (prikaz == L"drzet" && argc == 4) {
@@ -91,14 +99,6 @@ int wmain(int argc, wchar_t** argv) {
       DispatchMessageW(&m);
     }
     return 0;
-  }
-  if (prikaz == L"displej") {
-    const HWND okno = CreateWindowExW(0, L"STATIC", L"trivasto", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!okno) return 4;
-    const bool nalezeno = FindWindowW(L"STATIC", L"trivasto") == okno;
-    DestroyWindow(okno);
-    return nalezeno ? 0 : 5;
   }
   if (prikaz == L"radek") {
     STARTUPINFOW si{};
