@@ -112,15 +112,17 @@ int Demo(const std::wstring& Zaloha, const std::wstring& Databaze) {
     return 1;
   CloseHandle(kopie.hThread);
   TSQL relace;
-  if (!Otevrit(relace, Promenna(L"TRIVASTO_DEMO_USER"), Promenna(L"MYSQL_PWD"), Databaze)) return 1;
   const std::string vlastni = std::to_string(GetCurrentProcessId());
-  if (!Provest(relace, "insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, "
+  if (!Otevrit(relace, Promenna(L"TRIVASTO_DEMO_USER"), Promenna(L"MYSQL_PWD"), Databaze) ||
+      !Provest(relace, "insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, "
                        "id_procesu_robocopy, posledni_aktivita) values (" +
                            Literal(Promenna(L"TRIVASTO_DEMO_PC")) + ", " + Literal(Zaloha) +
                            ", now(), " + vlastni + ", " + std::to_string(kopie.dwProcessId) +
                            ", now())") ||
-      !Provest(relace, "select last_insert_id()"))
+      !Provest(relace, "select last_insert_id()")) {
+    TerminateProcess(kopie.hProcess, 1);  // no run recorded: nothing for the watchdog to end
     return 1;
+  }
   std::string id;
   SQL_Hodnota(relace, 0, 0, id);
   const std::wstring znacka = Slozka() + L"\\.prvni_beh";
