@@ -53,8 +53,15 @@ bool Poslat_Instanci(const std::string& Jmeno, const std::string& Zprava) {
     return false;
   if (trida.empty() && titulek.empty()) return false;
   const std::wstring t = Siroky_Text(trida), c = Siroky_Text(titulek);
-  const HWND okno = FindWindowW(trida.empty() ? nullptr : t.c_str(),
-                                titulek.empty() ? nullptr : c.c_str());
+  // The asking copy has made its own window with the same class and caption already: the
+  // running copy's is the first one of another process.
+  HWND okno = nullptr;
+  DWORD proces = 0;
+  do {
+    okno = FindWindowExW(nullptr, okno, trida.empty() ? nullptr : t.c_str(),
+                         titulek.empty() ? nullptr : c.c_str());
+    if (okno != nullptr) GetWindowThreadProcessId(okno, &proces);
+  } while (okno != nullptr && proces == GetCurrentProcessId());
   if (okno == nullptr) return false;
   if (!IsWindowVisible(okno)) PostMessageW(okno, WM_USER, 0, 0);
   SetForegroundWindow(okno);

@@ -6,6 +6,8 @@
 #   bash scripts/windows.sh deps     packages and the Windows builds of the libraries only
 #   bash scripts/windows.sh test     everything above, then the Windows test suites under Wine
 #                                    (the database server of scripts/mariadb.sh must be running)
+#   bash scripts/windows.sh demo     everything but the tests, then the README's demo with the
+#                                    program folder under Wine (scripts/demo.sh windows)
 #
 # The libraries (libcurl with Windows' own TLS, libsodium, MariaDB Connector/C, GoogleTest) are
 # built from Debian's source packages into $TRIVASTO_WINDOWS_CACHE (/var/cache/trivasto-windows),
@@ -16,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ZDROJ="$(pwd)"
 KROK="${1:-all}"
-case "$KROK" in all|deps|test) ;; *) echo "usage: $0 [deps|test]" >&2; exit 2 ;; esac
+case "$KROK" in all|deps|test|demo) ;; *) echo "usage: $0 [deps|test|demo]" >&2; exit 2 ;; esac
 
 CACHE="${TRIVASTO_WINDOWS_CACHE:-/var/cache/trivasto-windows}"
 BUILD_DIR="${BUILD_DIR:-build-windows}"
@@ -263,6 +265,7 @@ if [ ${#PROGRAMY[@]} -eq 2 ]; then
 else
   zprava "the programs are not built for Windows yet; no program folder"
 fi
+[ "$KROK" = demo ] && exec bash scripts/demo.sh windows
 [ "$KROK" = test ] || exit 0
 
 # ---- the Windows suites under Wine: one fresh prefix per run, a display from Xvfb

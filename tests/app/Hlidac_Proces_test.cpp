@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/Dotazy.h"
+#include "app/Hlidac_Ocekavani.h"
 #include "common/Pomocnik.h"
 #include "config/Ini_Soubor.h"
 #include "app/Slozka_Programu.h"
@@ -115,23 +116,15 @@ TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
   // Started again from the program's folder, the job name as one argument.
   EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nZÁLOHA\n");
 
-  // File names in UTF-8, lines in cp1250.
-  const auto OK = Log("ZÁLOHA", "_OK.log");
-  ASSERT_EQ(OK.size(), 10u) << test::Precist(Adresar / "Log");
-  EXPECT_EQ(OK[0], "Aplikace TRIVASTO_HLIDAC.EXE / ZÁLOHA spuštěna...");
-  EXPECT_EQ(OK[1].rfind("Aplikace TRIVASTO.EXE / ZÁLOHA: poslední aktivita: ", 0), 0u);
-  EXPECT_EQ(OK[2], "    -> ukončení aplikace Trivasto.exe: PID = " + std::to_string(P1));
-  EXPECT_EQ(OK[3], "    -> ukončení aplikace Trivasto.exe: OK");
-  EXPECT_EQ(OK[5], "    -> ukončení aplikace RoboCopy.exe: OK");
-  EXPECT_EQ(OK[6], "Spouštím aplikaci Trivasto.exe / ZÁLOHA");
-  EXPECT_EQ(OK[7], "Záloha ZÁLOHA ukončena...");
-  EXPECT_EQ(OK[8], "Aplikace TRIVASTO_HLIDAC.EXE / ZÁLOHA ukončena...");
-  EXPECT_EQ(OK[9], std::string(87, '='));
-  EXPECT_FALSE(fs::exists(Adresar / "Log" / Pc8 / "TRIVASTO_HLIDAC.EXE" / "ZÁLOHA_ERRORS.log"));
+  // File names in UTF-8, lines in cp1250, as the Windows program writes them.
+  test::Provest(Relace, "select posledni_aktivita from trivasto_log");
+  EXPECT_EQ(test::hlidac::Zpravy(test::Precist(Log_Soubor("ZÁLOHA", "_OK.log"))),
+            test::hlidac::OK_Zaseknute_Zalohy(CZ("ZÁLOHA"), P1, P2, test::Hodnota(Relace, 0, 0)));
+  EXPECT_FALSE(fs::exists(Log_Soubor("ZÁLOHA", "_ERRORS.log")));
 
-  // The window position is kept in the job's own section.
-  const TIniSoubor Ini(Utf8_Na_Cp1250((Adresar / "Trivasto.ini").string()));
-  EXPECT_TRUE(Ini.Existuje_Sekce(Pc + CZ(" - TRIVASTO_HLIDAC.EXE - ZÁLOHA - Okno")));
+  // The defaults written back, and the window position in the job's own section.
+  EXPECT_EQ(test::Precist(Adresar / "Trivasto.ini"),
+            test::hlidac::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
 }
 
 TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
@@ -153,12 +146,10 @@ TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
   EXPECT_EQ(Ticho.exitCode(), 0);
   EXPECT_TRUE(Bezi(P1));  // a remote job's processes are never touched
 
-  const auto OK_Konec = Log("KONEC", "_OK.log");
-  ASSERT_EQ(OK_Konec.size(), 4u);
-  EXPECT_EQ(OK_Konec[1], "Záloha KONEC ukončena...");
-  const auto OK_Ticho = Log("TICHO", "_OK.log");
-  ASSERT_EQ(OK_Ticho.size(), 3u);
-  EXPECT_EQ(OK_Ticho[1], "Aplikace TRIVASTO_HLIDAC.EXE / TICHO ukončena...");
+  EXPECT_EQ(test::hlidac::Zpravy(test::Precist(Log_Soubor("KONEC", "_OK.log"))),
+            test::hlidac::OK_Ukoncene_Zalohy("KONEC"));
+  EXPECT_EQ(test::hlidac::Zpravy(test::Precist(Log_Soubor("TICHO", "_OK.log"))),
+            test::hlidac::OK_Start_A_Konec("TICHO"));
 }
 
 TEST_F(Hlidac_Proces, SecondCopyForTheSameJobEndsWithoutALine) {
@@ -186,14 +177,11 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   // No job of that name: the lookup's line, then the end two seconds later.
   QProcess& Nenalezena = Spustit_Hlidace("nikde");
   ASSERT_TRUE(Dockat_Konce(Nenalezena, 30));
-  const auto Chyby = Log("NIKDE", "_ERRORS.log");
+  const auto Chyby = test::hlidac::Zpravy(test::Precist(Log_Soubor("NIKDE", "_ERRORS.log")));
   ASSERT_EQ(Chyby.size(), 1u);
-  EXPECT_EQ(Chyby[0].rfind("V řídící databázi \"" + Databaze +
-                               "\" nebyl nalezen žádný adekvátní záznam... SQL dotaz: select ",
-                           0),
-            0u)
-      << Chyby[0];
-  EXPECT_EQ(Log("NIKDE", "_OK.log").size(), 3u);
+  EXPECT_EQ(Chyby[0].rfind(test::hlidac::Nenalezena(Databaze), 0), 0u) << Cp1250_Na_Utf8(Chyby[0]);
+  EXPECT_EQ(test::hlidac::Zpravy(test::Precist(Log_Soubor("NIKDE", "_OK.log"))),
+            test::hlidac::OK_Start_A_Konec("NIKDE"));
 
   // No database name: no connection is tried; the opening's own text stands in the line.
   test::Zapsat(Adresar / "Trivasto.ini", "");
@@ -206,8 +194,8 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   EXPECT_NE(Bez_Db.readAllStandardError().toStdString().find(
                 "Chyba: Řídící databázi \"\" se nepodařilo otevřít..."),
             std::string::npos);
-  EXPECT_EQ(Log("BEZDB", "_ERRORS.log"),
-            (std::vector<std::string>{"Řídící databázi \"\" se nepodařilo otevřít... (DB=\"\")"}));
+  EXPECT_EQ(test::hlidac::Zpravy(test::Precist(Log_Soubor("BEZDB", "_ERRORS.log"))),
+            std::vector<std::string>{test::hlidac::Bez_Databaze()});
   EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Hlidac_Ocekavani.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
 #include "sql/SQL_Pomocnik.h"
@@ -44,10 +45,7 @@ class Slozka_Programu : public Databazovy_Test {
 
   // Trivasto.ini with the test database and the inactivity limit in minutes.
   void Zapsat_Ini(int Limit) {
-    Zapsat(Adresar / "Trivasto.ini",
-           "[" + Pc + CZ(" - Databáze") + "]\r\nHost=" + kHost + "\r\nUser=" + kUzivatel +
-               "\r\nDatabase=" + Databaze + "\r\n[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" +
-               CZ("Doba nečinnosti") + "=" + std::to_string(Limit) + "\r\n");
+    Zapsat(Adresar / "Trivasto.ini", hlidac::Ini_Pred_Behem(Pc, Databaze, Limit));
   }
 
   // A watchdog for the job; V_Potomkovi runs in the child before the program starts (its

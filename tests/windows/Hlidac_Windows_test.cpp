@@ -1,0 +1,339 @@
+// The built Windows watchdog as a real process (under Wine with Xvfb in the test run)
+// against the real control database: a program folder of its own with Trivasto.ini,
+// Trivasto.dat, the client library and the stand-in backup application and copy tool,
+// real ten-second checks. Its logs and Trivasto.ini are checked against the same bytes
+// as the Linux program's.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Hlidac_Ocekavani.h"
+#include "common/Nastroje.h"
+#include "common/Pomocnik.h"
+#include "sql/SQL_Pomocnik.h"
+#include "util/Rutiny.h"
+#include "util/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace h = test::hlidac;
+
+// Generous: Wine starts a process in a second or two on a loaded machine.
+bool Dockat(const std::function<bool()>& Podminka, int Sekund) {
+  const auto Konec = std::chrono::steady_clock::now() + std::chrono::seconds(Sekund);
+  while (std::chrono::steady_clock::now() < Konec) {
+    if (Podminka()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return Podminka();
+}
+
+fs::path Z_U8(const std::string& Utf8) { return fs::path(std::u8string(Utf8.begin(), Utf8.end())); }
+std::wstring W(const std::string& Utf8) { return Z_U8(Utf8).wstring(); }
+std::string U8(const std::wstring& Text) {
+  const std::u8string s = fs::path(Text).u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// A Windows process started by the test with a command line of the program's path and
+// Parametry; ended with the test when it still runs.
+class TProces {
+ public:
+  TProces(const fs::path& Program, const std::wstring& Parametry) {
+    std::wstring Radek = L"\"" + Program.wstring() + L"\" " + Parametry;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(Program.wstring().c_str(), Radek.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &si, &pi_))
+      pi_ = {};
+    if (pi_.hThread) CloseHandle(pi_.hThread);
+  }
+  ~TProces() {
+    if (!pi_.hProcess) return;
+    TerminateProcess(pi_.hProcess, 1);
+    WaitForSingleObject(pi_.hProcess, 30000);
+    CloseHandle(pi_.hProcess);
+  }
+  TProces(const TProces&) = delete;
+  TProces& operator=(const TProces&) = delete;
+
+  bool Bezi() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  // True once the process has ended, at the latest after Sekund.
+  bool Skoncil(int Sekund) const {
+    return pi_.hProcess &&
+           WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(Sekund) * 1000) == WAIT_OBJECT_0;
+  }
+  DWORD Kod() const {
+    DWORD Kod = 0;
+    GetExitCodeProcess(pi_.hProcess, &Kod);
+    return Kod;
+  }
+  DWORD Id() const { return pi_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+};
+
+std::wstring Titulek(HWND Okno) {
+  wchar_t t[256] = {};
+  GetWindowTextW(Okno, t, 256);
+  return t;
+}
+
+// A window's handle, process, class and caption, for a message.
+std::string Popis(HWND Okno) {
+  DWORD Id = 0;
+  GetWindowThreadProcessId(Okno, &Id);
+  wchar_t Trida[256] = {};
+  GetClassNameW(Okno, Trida, 256);
+  return std::to_string(reinterpret_cast<uintptr_t>(Okno)) + " (process " + std::to_string(Id) +
+         ", " + U8(Trida) + ", \"" + U8(Titulek(Okno)) + "\")";
+}
+
+// The visible top-level windows of a process with the given caption.
+HWND Okno_Procesu(DWORD Id, const std::wstring& Hledany_Titulek) {
+  struct THledani {
+    DWORD Id;
+    const std::wstring* Titulek;
+    HWND Nalezeno;
+  } Hledani{Id, &Hledany_Titulek, nullptr};
+  EnumWindows(
+      [](HWND Okno, LPARAM l) -> BOOL {
+        auto& H = *reinterpret_cast<THledani*>(l);
+        DWORD Id = 0;
+        GetWindowThreadProcessId(Okno, &Id);
+        if (Id != H.Id || !IsWindowVisible(Okno) || Titulek(Okno) != *H.Titulek) return TRUE;
+        H.Nalezeno = Okno;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&Hledani));
+  return Hledani.Nalezeno;
+}
+
+class Hlidac_Windows : public test::Databazovy_Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Databazovy_Test::SetUp());
+    ASSERT_NO_FATAL_FAILURE(test::Nacist_Schema(Databaze));
+    Pc = Velka_Pismena(Jmeno_Pocitace());
+    // The program folder: the watchdog with the DLLs of the build beside it, and the
+    // stand-in under the names of the backup application and the copy tool.
+    const fs::path Bin = Z_U8(Cp1250_Na_Utf8(Adresar_Programu()));
+    fs::copy_file(Bin / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
+    for (const auto& Soubor : fs::directory_iterator(Bin))
+      if (Soubor.path().extension() == ".dll") fs::copy_file(Soubor.path(), Adresar / Soubor.path().filename());
+    fs::copy_file(Bin / "trivasto_windows_zastupce.exe", Adresar / "Trivasto.exe");
+    fs::copy_file(Bin / "trivasto_windows_zastupce.exe", Adresar / "RoboCopy.exe");
+    Zapsat_Ini(1);
+    test::Zapsat_Heslo(Adresar / "Trivasto.dat", test::kHeslo);
+    // The stand-in started by a watchdog ends its run in this database.
+    SetEnvironmentVariableW(L"TRIVASTO_TEST_DB", W(Databaze).c_str());
+  }
+
+  void Zapsat_Ini(int Limit) {
+    test::Zapsat(Adresar / "Trivasto.ini", h::Ini_Pred_Behem(Pc, Databaze, Limit));
+  }
+
+  // A statement given in UTF-8.
+  void Sql(const std::string& Dotaz) { test::Provest(Relace, Utf8_Na_Cp1250(Dotaz)); }
+
+  // A job of another computer that backs up a share of this one, with a run record.
+  void Vzdalena_Zaloha(const std::string& Zaloha, const std::string& Ukonceno,
+                       const std::string& Posledni_Aktivita) {
+    const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
+    Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"JINY\", \"" + Zaloha +
+        "\", \"JINY\", \"" + Share + "\")");
+    Sql("insert into trivasto_log (pc, data_name, ukonceno, posledni_aktivita) values (\"JINY\", "
+        "\"" + Zaloha + "\", " + Ukonceno + ", " + Posledni_Aktivita + ")");
+  }
+
+  fs::path Log_Soubor(const std::string& Zaloha_Utf8, const char* Druh) const {
+    return Adresar / "Log" / Z_U8(Cp1250_Na_Utf8(Pc)) / "TRIVASTO_HLIDAC.EXE" /
+           Z_U8(Zaloha_Utf8 + Druh);
+  }
+  // The messages of a job's log (cp1250); none when there is no file.
+  std::vector<std::string> Log(const std::string& Zaloha_Utf8, const char* Druh) const {
+    std::error_code ec;
+    const fs::path Soubor = Log_Soubor(Zaloha_Utf8, Druh);
+    return fs::exists(Soubor, ec) ? h::Zpravy(test::Precist(Soubor)) : std::vector<std::string>{};
+  }
+
+  std::unique_ptr<TProces> Hlidac(const std::string& Zaloha_Utf8) {
+    return std::make_unique<TProces>(Adresar / "Trivasto_hlidac.exe", W(Zaloha_Utf8));
+  }
+
+  test::Docasny_Adresar Adresar_;
+  const fs::path& Adresar = Adresar_.Cesta();
+  std::string Pc;  // this computer's name, cp1250
+};
+
+TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechName) {
+  Zapsat_Ini(0);
+  TProces P1(Adresar / "Trivasto.exe", L"cekat");
+  TProces P2(Adresar / "RoboCopy.exe", L"cekat");
+  ASSERT_TRUE(P1.Bezi());
+  ASSERT_TRUE(P2.Bezi());
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
+      "\", \"záloha\", \"" + Pc8 + "\", \"C:\\\\data\")");
+  // Ids in text columns, with blanks and a fraction, read as the server reads them.
+  Sql("alter table trivasto_log modify id_procesu_trivasto varchar(20), "
+      "modify id_procesu_robocopy varchar(20)");
+  Sql("insert into trivasto_log (pc, data_name, id_procesu_trivasto, id_procesu_robocopy, "
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"záloha\", \" " + std::to_string(P1.Id()) +
+      "\", \"" + std::to_string(P2.Id()) + ".0 \", now())");
+
+  const auto P = Hlidac("záloha");
+  ASSERT_TRUE(P->Skoncil(180)) << "still watching; OK log:\n"
+                               << test::Precist(Log_Soubor("ZÁLOHA", "_OK.log"));
+  EXPECT_EQ(P->Kod(), 0u);
+  // Ended by their Windows process ids.
+  EXPECT_TRUE(P1.Skoncil(30));
+  EXPECT_TRUE(P2.Skoncil(30));
+  // Started again from the program's folder, the job name as one argument; that run
+  // ended its record, which a later check saw.
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Adresar / "chyba.txt", ec)) << test::Precist(Adresar / "chyba.txt");
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nZÁLOHA\n");
+
+  test::Provest(Relace, "select posledni_aktivita from trivasto_log");
+  EXPECT_EQ(Log("ZÁLOHA", "_OK.log"),
+            h::OK_Zaseknute_Zalohy(CZ("ZÁLOHA"), P1.Id(), P2.Id(), test::Hodnota(Relace, 0, 0)));
+  EXPECT_FALSE(fs::exists(Log_Soubor("ZÁLOHA", "_ERRORS.log"), ec));
+  EXPECT_EQ(test::Precist(Adresar / "Trivasto.ini"),
+            h::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
+}
+
+TEST_F(Hlidac_Windows, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
+  Vzdalena_Zaloha("konec", "now()", "now()");
+  Vzdalena_Zaloha("ticho", "\"0000-00-00 00:00:00\"", "now() - interval 1 hour");
+  TProces P1(Adresar / "Trivasto.exe", L"cekat");
+  Sql("update trivasto_log set id_procesu_trivasto = " + std::to_string(P1.Id()));
+
+  const auto Konec = Hlidac("konec");
+  const auto Ticho = Hlidac("ticho");
+  ASSERT_TRUE(Konec->Skoncil(90));
+  ASSERT_TRUE(Ticho->Skoncil(90));
+  EXPECT_EQ(Konec->Kod(), 0u);
+  EXPECT_EQ(Ticho->Kod(), 0u);
+  EXPECT_TRUE(P1.Bezi());  // a remote job's processes are never touched
+  EXPECT_EQ(Log("KONEC", "_OK.log"), h::OK_Ukoncene_Zalohy("KONEC"));
+  EXPECT_EQ(Log("TICHO", "_OK.log"), h::OK_Start_A_Konec("TICHO"));
+  EXPECT_TRUE(Log("KONEC", "_ERRORS.log").empty());
+  EXPECT_TRUE(Log("TICHO", "_ERRORS.log").empty());
+}
+
+// A window of the test's own, made the foreground window.
+class TPopredi {
+ public:
+  TPopredi() {
+    Okno_ = CreateWindowExW(0, L"STATIC", L"trivasto test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            600, 600, 200, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~TPopredi() {
+    if (Okno_) DestroyWindow(Okno_);
+  }
+  // Asked again until the system agrees (Wine's display side may still be busy).
+  bool Do_Popredi() const {
+    return Dockat(
+        [this] {
+          Zpracovat();
+          SetForegroundWindow(Okno_);
+          Zpracovat();
+          return GetForegroundWindow() == Okno_;
+        },
+        60);
+  }
+  static void Zpracovat() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+
+ private:
+  HWND Okno_ = nullptr;
+};
+
+TEST_F(Hlidac_Windows, SecondCopyEndsAtOnceAndBringsTheVisibleFirstForward) {
+  Zapsat_Ini(60);
+  Vzdalena_Zaloha("dvakrat", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
+  const auto Prvni = Hlidac("dvakrat");
+  // The first copy is watching once its lookup line stands in the log; a remote job's
+  // window stays on the screen.
+  const std::wstring Titulek_Okna = L"Trivasto: hlídač [DVAKRAT]";
+  HWND Okno = nullptr;
+  ASSERT_TRUE(Dockat([&] { return (Okno = Okno_Procesu(Prvni->Id(), Titulek_Okna)) != nullptr; }, 120));
+  ASSERT_TRUE(Dockat([&] { return Log("DVAKRAT", "_OK.log").size() == 1; }, 60));
+  TPopredi Jine_Okno;
+  ASSERT_TRUE(Jine_Okno.Do_Popredi());
+
+  const auto Druhy = Hlidac("dvakrat");
+  ASSERT_TRUE(Druhy->Skoncil(60));
+  EXPECT_EQ(Druhy->Kod(), 0u);
+  EXPECT_TRUE(Dockat([&] { TPopredi::Zpracovat(); return GetForegroundWindow() == Okno; }, 30))
+      << "foreground: " << Popis(GetForegroundWindow()) << "; the first copy's: " << Popis(Okno);
+  EXPECT_EQ(Log("DVAKRAT", "_OK.log"), std::vector<std::string>{h::Spustena("DVAKRAT")});
+  EXPECT_TRUE(Log("DVAKRAT", "_ERRORS.log").empty());
+  EXPECT_TRUE(Prvni->Bezi());
+}
+
+TEST_F(Hlidac_Windows, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
+  // No job of that name: the lookup's line, then the end two seconds later.
+  const auto Nenalezena = Hlidac("nikde");
+  ASSERT_TRUE(Nenalezena->Skoncil(60));
+  EXPECT_EQ(Nenalezena->Kod(), 0u);
+  const auto Chyby = Log("NIKDE", "_ERRORS.log");
+  ASSERT_EQ(Chyby.size(), 1u);
+  EXPECT_EQ(Chyby[0].rfind(h::Nenalezena(Databaze), 0), 0u) << Cp1250_Na_Utf8(Chyby[0]);
+  EXPECT_EQ(Log("NIKDE", "_OK.log"), h::OK_Start_A_Konec("NIKDE"));
+
+  // No database name: the error box shows and closes itself after 5 seconds.
+  test::Zapsat(Adresar / "Trivasto.ini", "");
+  const auto Start = std::chrono::steady_clock::now();
+  const auto Bez_Db = Hlidac("bezdb");
+  EXPECT_TRUE(Dockat([&] { return Okno_Procesu(Bez_Db->Id(), L"Chyba") != nullptr; }, 60))
+      << "no error box of the program";
+  ASSERT_TRUE(Bez_Db->Skoncil(60));
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(4900));
+  EXPECT_EQ(Bez_Db->Kod(), 0u);
+  EXPECT_EQ(Log("BEZDB", "_ERRORS.log"), std::vector<std::string>{h::Bez_Databaze()});
+  EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
+}
+
+TEST_F(Hlidac_Windows, ConnectionDroppedByTheServerIsRepairedWithoutAnErrorLine) {
+  Zapsat_Ini(60);
+  Vzdalena_Zaloha("spojeni", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
+  const auto P = Hlidac("spojeni");
+  ASSERT_TRUE(Dockat([&] { return Log("SPOJENI", "_OK.log").size() == 1; }, 120));
+  // The watchdog's connection is the other one on this database.
+  std::string Id;
+  ASSERT_TRUE(Dockat(
+      [&] {
+        test::Provest(Relace, "select id from information_schema.processlist where db = \"" +
+                                  Databaze + "\" and id <> connection_id()");
+        Id = Relace.Pocet_Radku == 1 ? test::Hodnota(Relace, 0, 0) : "";
+        return !Id.empty();
+      },
+      30));
+  auto Klient = test::Klient(Databaze);
+  Klient.insert(Klient.end(), {"-e", "kill connection " + Id});
+  ASSERT_EQ(test::Nastroj(Klient), 0);
+  // Only a repaired connection can read the end of the run.
+  Sql("update trivasto_log set ukonceno = now()");
+  ASSERT_TRUE(P->Skoncil(90));
+  EXPECT_EQ(P->Kod(), 0u);
+  EXPECT_EQ(Log("SPOJENI", "_OK.log"), h::OK_Ukoncene_Zalohy("SPOJENI"));
+  EXPECT_TRUE(Log("SPOJENI", "_ERRORS.log").empty());
+}
+
+}  // namespace

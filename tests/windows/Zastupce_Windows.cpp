@@ -1,0 +1,162 @@
+// Stand-in for the family's backup application and its copy tool under Windows: copied
+// into a program folder as Trivasto.exe and RoboCopy.exe. What it does is chosen by its
+// arguments and environment:
+//   cekat                   waits to be ended (5 minutes at most): a hung backup or copy
+//   JOB (TRIVASTO_TEST_DB)  a start by the watchdog in a test: writes its arguments
+//                           (count, then one a line, UTF-8) to spusteno.txt beside itself
+//                           and ends its run in the test's control database
+//   JOB (TRIVASTO_DEMO_DB)  the demo's backup: records a run of JOB in trivasto_log with
+//                           its own and its copy tool's process ids; the first run is
+//                           active for 5 s and then hangs, a later one finishes after 3 s
+// The database is the throwaway server of the tests and the demo (127.0.0.1:3306), reached
+// through the client library beside the program, as the watchdog reaches it.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sql/SQLUnit.h"
+#include "sql/mysql.h"
+
+namespace {
+
+std::wstring Slozka() {
+  std::wstring cesta(32768, L'\0');
+  cesta.resize(GetModuleFileNameW(nullptr, cesta.data(), static_cast<DWORD>(cesta.size())));
+  return cesta.substr(0, cesta.find_last_of(L'\\'));
+}
+
+std::string Utf8(const std::wstring& w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+std::string Cp1250(const std::wstring& w) {
+  const int n = WideCharToMultiByte(1250, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(1250, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::wstring Promenna(const wchar_t* Jmeno) {
+  std::wstring hodnota(32768, L'\0');
+  hodnota.resize(GetEnvironmentVariableW(Jmeno, hodnota.data(), static_cast<DWORD>(hodnota.size())));
+  return hodnota;
+}
+
+// Written whole through a temporary name, so a reader never sees half.
+void Zapsat(const std::wstring& Jmeno, const std::string& Text) {
+  const std::wstring soubor = Slozka() + L"\\" + Jmeno;
+  FILE* f = _wfopen((soubor + L".tmp").c_str(), L"wb");
+  if (!f) return;
+  fwrite(Text.data(), 1, Text.size(), f);
+  fclose(f);
+  MoveFileExW((soubor + L".tmp").c_str(), soubor.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// A session on the throwaway server; a failure is noted in chyba.txt beside the program.
+bool Otevrit(TSQL& Relace, const std::wstring& Uzivatel, const std::wstring& Heslo,
+             const std::wstring& Databaze) {
+  MySQL_Nacist("");
+  std::string chyba;
+  if (SQL_Otevrit(Relace, "127.0.0.1", Cp1250(Uzivatel), Cp1250(Heslo), Cp1250(Databaze), 3306,
+                  chyba) == 0)
+    return true;
+  Zapsat(L"chyba.txt", chyba + " / " + SQL_Text_Chyby(Relace) + "\n");
+  return false;
+}
+
+bool Provest(TSQL& Relace, const std::string& Dotaz) {
+  if (SQL_Dotaz(Relace, Dotaz) == 0) return true;
+  Zapsat(L"chyba.txt", Dotaz + ": " + SQL_Text_Chyby(Relace) + "\n");
+  return false;
+}
+
+int Test(int argc, wchar_t** argv, const std::wstring& Databaze) {
+  std::string argumenty = std::to_string(argc - 1) + "\n";
+  for (int i = 1; i < argc; ++i) argumenty += Utf8(argv[i]) + "\n";
+  Zapsat(L"spusteno.txt", argumenty);
+  TSQL relace;
+  if (!Otevrit(relace, L"trivasto", L"trivasto", Databaze)) return 1;
+  const bool ok = Provest(relace, "update trivasto_log set ukonceno = now()");
+  SQL_Zavrit(relace);
+  return ok ? 0 : 1;
+}
+
+// A text as a double-quoted SQL literal (the demo's job and computer names).
+std::string Literal(const std::wstring& Text) {
+  std::string s = "\"";
+  for (char c : Cp1250(Text)) {
+    if (c == '\\' || c == '"') s += '\\';
+    s += c;
+  }
+  return s + "\"";
+}
+
+int Demo(const std::wstring& Zaloha, const std::wstring& Databaze) {
+  // The copy tool: this program again, waiting under the copy tool's name.
+  const std::wstring robocopy = Slozka() + L"\\RoboCopy.exe";
+  std::wstring radek = L"\"" + robocopy + L"\" cekat";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION kopie{};
+  if (!CreateProcessW(robocopy.c_str(), radek.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &kopie))
+    return 1;
+  CloseHandle(kopie.hThread);
+  TSQL relace;
+  const std::string vlastni = std::to_string(GetCurrentProcessId());
+  if (!Otevrit(relace, Promenna(L"TRIVASTO_DEMO_USER"), Promenna(L"MYSQL_PWD"), Databaze) ||
+      !Provest(relace, "insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, "
+                       "id_procesu_robocopy, posledni_aktivita) values (" +
+                           Literal(Promenna(L"TRIVASTO_DEMO_PC")) + ", " + Literal(Zaloha) +
+                           ", now(), " + vlastni + ", " + std::to_string(kopie.dwProcessId) +
+                           ", now())") ||
+      !Provest(relace, "select last_insert_id()")) {
+    TerminateProcess(kopie.hProcess, 1);  // no run recorded: nothing for the watchdog to end
+    return 1;
+  }
+  std::string id;
+  SQL_Hodnota(relace, 0, 0, id);
+  const std::wstring znacka = Slozka() + L"\\.prvni_beh";
+  if (GetFileAttributesW(znacka.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::fprintf(stderr, "demo Trivasto.exe (pid %s): started again, copying for 3 s and finishing\n",
+                 vlastni.c_str());
+    Sleep(3000);
+    TerminateProcess(kopie.hProcess, 0);
+    Provest(relace, "update trivasto_log set posledni_aktivita = now(), ukonceno = now() where id = " + id);
+    SQL_Zavrit(relace);
+    return 0;
+  }
+  Zapsat(L".prvni_beh", "");
+  std::fprintf(stderr, "demo Trivasto.exe (pid %s): copying, activity for 5 s, then hanging\n",
+               vlastni.c_str());
+  for (int i = 0; i < 5; ++i) {
+    Sleep(1000);
+    Provest(relace, "update trivasto_log set posledni_aktivita = now() where id = " + id);
+  }
+  SQL_Zavrit(relace);
+  Sleep(300000);  // hung, until the watchdog ends it
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"cekat") {
+    Sleep(300000);
+    return 0;
+  }
+  if (const std::wstring demo = Promenna(L"TRIVASTO_DEMO_DB"); !demo.empty() && argc == 2)
+    return Demo(argv[1], demo);
+  if (const std::wstring test = Promenna(L"TRIVASTO_TEST_DB"); !test.empty())
+    return Test(argc, argv, test);
+  return 2;
+}
