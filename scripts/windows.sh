@@ -242,8 +242,8 @@ MARIADB_DLL="$(find "${PREFIXY[@]}" -name libmariadb.dll | head -n 1)"
 [ -n "$MARIADB_DLL" ] || { zprava "libmariadb.dll is missing in the cache"; exit 1; }
 # The authentication plugins a server may ask for beyond mysql_native_password (built into
 # the library): MySQL 8's default caching_sha2_password, sha256_password and MariaDB's
-# ed25519. Without a plugin folder set, the library loads a plugin by its bare name, so the
-# program's own folder, searched first, is where they go. dialog and mysql_clear_password
+# ed25519. Without a plugin folder set, the library loads a plugin by its bare name, which
+# the program has looked for in its own folder and Windows' only. dialog and mysql_clear_password
 # stay out: on a connection without TLS they would hand the password over in clear text.
 ZASUVNE_MODULY=()
 for z in caching_sha2_password sha256_password client_ed25519; do
