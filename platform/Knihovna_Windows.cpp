@@ -6,6 +6,12 @@ namespace platforma {
 
 void* Knihovna_Nacist(const std::string& Jmeno) {
   if (Jmeno.empty()) return nullptr;
+  // The client library itself loads the authentication plugin a server asks for by its
+  // bare name: from here on such loads search the program's folder and the system's
+  // folders only, too, so a DLL of that name in the current directory or along PATH is
+  // never run.
+  static const bool Omezeno = SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  (void)Omezeno;
   const std::wstring jmeno = Siroka_Cesta(Jmeno);
   // A bare name is looked for in the program's folder and the system's folders only,
   // never in the current directory or along PATH, where anyone may have put a DLL of

@@ -2,23 +2,39 @@
 # Builds and runs all benchmarks against the throwaway database server and prints one
 # table. Figures only: nothing here fails on a number.
 #
-#   bash scripts/bench.sh              build into build/ and run everything (about 3 minutes)
-#   BUILD_DIR=build-x bash scripts/bench.sh
+#   bash scripts/bench.sh              build into build/ (Linux) and build-windows/ (the
+#                                      Windows program, scripts/windows.sh) and run
+#                                      everything (about 7 minutes)
+#   BUILD_DIR=build-x WINDOWS_BUILD_DIR=build-windows-x bash scripts/bench.sh
+#   BENCH_WINDOWS=0 bash scripts/bench.sh    the Linux program only
 #
 # The database server of scripts/mariadb.sh is started when it is not running, and then
-# stopped again at the end; one that was running is left running.
+# stopped again at the end; one that was running is left running. The Windows watchdog
+# runs under Wine in a fresh prefix ($WINDOWS_BUILD_DIR/bench/wine) on a display of Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
+WINDOWS_BUILD_DIR="${WINDOWS_BUILD_DIR:-build-windows}"
+BENCH_WINDOWS="${BENCH_WINDOWS:-1}"
 VYSLEDKY="$BUILD_DIR/bench/vysledky"
 
 bash scripts/install_deps.sh >&2
 cmake -S . -B "$BUILD_DIR" >&2
 cmake --build "$BUILD_DIR" --target bench_dotaz bench_log bench_hlidac -j"$(nproc)" >&2
+if [ "$BENCH_WINDOWS" = 1 ]; then
+  BUILD_DIR="$WINDOWS_BUILD_DIR" bash scripts/windows.sh >&2
+  # The probe that asks Windows for a process's working set.
+  SONDA="$WINDOWS_BUILD_DIR/bench/pamet_windows.exe"
+  mkdir -p "$(dirname "$SONDA")"
+  x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -municode -o "$SONDA" bench/Pamet_Windows.c
+fi
 
+UKLID=()
+uklid() { local p; for p in "${UKLID[@]}"; do eval "$p"; done; }
+trap uklid EXIT
 if ! bash scripts/mariadb.sh status >/dev/null 2>&1; then
   bash scripts/mariadb.sh start >&2
-  trap 'bash scripts/mariadb.sh stop' EXIT
+  UKLID+=("bash scripts/mariadb.sh stop")
 fi
 mkdir -p "$VYSLEDKY"
 
@@ -31,9 +47,27 @@ echo "== statement of the activity check" >&2
 echo "== log lines" >&2
 "$BUILD_DIR/bench/bench_log" "${OPAKOVANI[@]}" --benchmark_out_format=json \
   --benchmark_out="$VYSLEDKY/log.json" >&2
-echo "== running watchdogs (about 100 s)" >&2
+echo "== running watchdogs (about 3 minutes)" >&2
 # The watchdogs' own status lines (offscreen, they mirror them to standard error) are kept apart.
 "$BUILD_DIR/bench/bench_hlidac" >"$VYSLEDKY/hlidac.txt" 2>"$VYSLEDKY/hlidac.err"
+
+: >"$VYSLEDKY/hlidac_wine.txt"
+if [ "$BENCH_WINDOWS" = 1 ]; then
+  echo "== the Windows watchdog under Wine (about 2 minutes)" >&2
+  export WINEPREFIX="$(pwd)/$WINDOWS_BUILD_DIR/bench/wine" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true   # one left from an earlier run
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  UKLID+=("WINEPREFIX='$WINEPREFIX' wineserver -k >/dev/null 2>&1 || true")
+  # The prefix is made in the session the watchdog then runs in, so Wine's display side
+  # keeps the display it found; the watchdog starts once the making has ended (the services
+  # of a new prefix work on for a minute or so, which is not the watchdog's cost).
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash -c 'wineboot -i >/dev/null 2>&1; wineserver -w; exec "$@"' _ \
+    "$BUILD_DIR/bench/bench_hlidac" --wine "$WINDOWS_BUILD_DIR/Trivasto" "$SONDA" \
+    >"$VYSLEDKY/hlidac_wine.txt" 2>"$VYSLEDKY/hlidac_wine.err"
+fi
 
 /usr/bin/python3 - "$VYSLEDKY" <<'PY'
 import json, sys, os
@@ -48,7 +82,9 @@ def medians(name):
 
 q = medians("dotaz.json")
 l = medians("log.json")
-h = dict(line.split() for line in open(os.path.join(d, "hlidac.txt")) if line.strip())
+h = {}
+for name in ("hlidac.txt", "hlidac_wine.txt"):
+    h.update(line.split() for line in open(os.path.join(d, name)) if line.strip())
 us = lambda b: b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
 s_sql, s_lib, s_big = (us(q["kontrola/SQL_Dotaz/1000"]), us(q["kontrola/knihovna/1000"]),
                        us(q["kontrola/SQL_Dotaz/1000000"]))
@@ -66,11 +102,27 @@ rows = [
      f"{float(h['hlidac1/rss_mib']):.1f} / {float(h['hlidac1/pss_mib']):.1f} MiB", ""),
     ("1 watchdog: CPU time for a minute of checks", f"{float(h['hlidac1/cpu_minuta_s']):.2f} s", ""),
     ("1 watchdog: CPU time of start-up and first check", f"{float(h['hlidac1/cpu_start_s']):.2f} s", ""),
+    ("1 watchdog, remote job: RSS / PSS",
+     f"{float(h['hlidac1v/rss_mib']):.1f} / {float(h['hlidac1v/pss_mib']):.1f} MiB", ""),
+    ("1 watchdog, remote job: CPU time for a minute", f"{float(h['hlidac1v/cpu_minuta_s']):.2f} s", ""),
     ("50 watchdogs running", f"{int(float(h['hlidac50/bezi']))}", ""),
     ("50 watchdogs: total RSS / total PSS",
      f"{float(h['hlidac50/rss_mib']):.0f} / {float(h['hlidac50/pss_mib']):.0f} MiB", ""),
     ("50 watchdogs: database connections held", f"{int(float(h['hlidac50/spojeni']))}", ""),
 ]
+if "hlidacw/cpu_minuta_s" in h:
+    rows += [
+        ("Windows, Wine, remote job: working set",
+         f"{float(h['hlidacw/working_set_mib']):.1f} MiB", ""),
+        ("Windows, Wine, remote job: RSS / PSS",
+         f"{float(h['hlidacw/rss_mib']):.1f} / {float(h['hlidacw/pss_mib']):.1f} MiB", ""),
+        ("Windows, Wine, remote job: CPU time for a minute",
+         f"{float(h['hlidacw/cpu_minuta_s']):.2f} s", ""),
+        ("Windows, Wine: Wine's processes in that minute",
+         f"{float(h['hlidacw/cpu_ostatni_minuta_s']):.2f} s", ""),
+        ("Windows, Wine: CPU time of start-up and first check",
+         f"{float(h['hlidacw/cpu_start_s']):.2f} s", ""),
+    ]
 w = max(len(r[0]) for r in rows)
 print(f"| {'figure':<{w}} | {'measured':>18} | {'target':<11} |")
 print(f"|{'-' * (w + 2)}|{'-' * 20}|{'-' * 13}|")

@@ -242,9 +242,43 @@ kopirovat_dll() {
 # The client library under the name the program loads by default, with the DLLs it needs.
 MARIADB_DLL="$(find "${PREFIXY[@]}" -name libmariadb.dll | head -n 1)"
 [ -n "$MARIADB_DLL" ] || { zprava "libmariadb.dll is missing in the cache"; exit 1; }
+# The authentication plugins a server may ask for beyond mysql_native_password (built into
+# the library): MySQL 8's default caching_sha2_password, sha256_password and MariaDB's
+# ed25519. Without a plugin folder set, the library loads a plugin by its bare name, which
+# the program has looked for in its own folder and Windows' only. dialog and mysql_clear_password
+# stay out: on a connection without TLS they would hand the password over in clear text.
+ZASUVNE_MODULY=()
+for z in caching_sha2_password sha256_password client_ed25519; do
+  cesta="$(dirname "$MARIADB_DLL")/plugin/$z.dll"
+  [ -f "$cesta" ] || { zprava "the client library's plugin $z.dll is missing in the cache"; exit 1; }
+  ZASUVNE_MODULY+=("$cesta")
+done
+# Copies the client library and its plugins into the folder $1, with the DLLs they need.
+klientska_knihovna() {
+  cp -u "$MARIADB_DLL" "$1/libmysql.dll"
+  cp -u "${ZASUVNE_MODULY[@]}" "$1/"
+}
 mkdir -p "$BIN"
-cp -u "$MARIADB_DLL" "$BIN/libmysql.dll"
-kopirovat_dll "$BIN" "$BIN"/*.exe "$BIN/libmysql.dll"
+klientska_knihovna "$BIN"
+kopirovat_dll "$BIN" "$BIN"/*.exe "$BIN"/*.dll
+
+# Windows' own DLLs, which a program folder never ships. Every other DLL that a file of
+# the folder imports must be in the folder, or the program would not start on a clean machine.
+SYSTEMOVE_DLL=(advapi32 bcrypt comctl32 crypt32 gdi32 kernel32 msvcrt secur32 shell32 shlwapi
+               user32 ws2_32)
+kontrola_slozky() {
+  local f jmeno chybi=0
+  for f in "$1"/*.exe "$1"/*.dll; do
+    for jmeno in $($MINGW-objdump -p "$f" | awk '/DLL Name:/ {print $3}'); do
+      case " ${SYSTEMOVE_DLL[*]} " in *" $(basename "${jmeno,,}" .dll) "*) continue ;; esac
+      # The file system is case-sensitive here and Windows' loader is not.
+      [ -n "$(find "$1" -maxdepth 1 -iname "$jmeno" -print -quit)" ] && continue
+      zprava "$(basename "$f") imports $jmeno, which is neither in $1 nor one of Windows' own"
+      chybi=1
+    done
+  done
+  return $chybi
+}
 
 # ---- the program folder and its zip
 PROGRAMY=()
@@ -256,8 +290,9 @@ if [ ${#PROGRAMY[@]} -eq 2 ]; then
   rm -rf "$SLOZKA" "$BUILD_DIR/Trivasto-windows-x64.zip"
   mkdir -p "$SLOZKA"
   cp "${PROGRAMY[@]}" "$SLOZKA/"
-  cp "$MARIADB_DLL" "$SLOZKA/libmysql.dll"
-  kopirovat_dll "$SLOZKA" "$SLOZKA"/*.exe "$SLOZKA/libmysql.dll"
+  klientska_knihovna "$SLOZKA"
+  kopirovat_dll "$SLOZKA" "$SLOZKA"/*.exe "$SLOZKA"/*.dll
+  kontrola_slozky "$SLOZKA" || { zprava "the program folder is incomplete"; exit 1; }
   # The folder is for running, not debugging: the debug information stays in build-windows/.
   $MINGW-strip --strip-debug "$SLOZKA"/*.exe "$SLOZKA"/*.dll
   (cd "$BUILD_DIR" && zip -q -r -X Trivasto-windows-x64.zip Trivasto)
