@@ -283,6 +283,13 @@ TEST(Knihovna_Windows, BareNameIsNotLookedForInTheCurrentDirectory) {
   ASSERT_NE(vychozi, nullptr);
   EXPECT_NE(platforma::Knihovna_Symbol(vychozi, "mysql_init"), nullptr);
   EXPECT_EQ(platforma::Knihovna_Symbol(vychozi, "mysql_neni"), nullptr);
+  // Once the client library is loaded, its own loads by bare name (the authentication
+  // plugin a server asks for) keep out of the current directory as well.
+  fs::current_path(d.Cesta());
+  const HMODULE plugin = LoadLibraryW(L"trivasto_podvrh.dll");
+  fs::current_path(puvodni);
+  EXPECT_EQ(plugin, nullptr);
+  if (plugin) FreeLibrary(plugin);
   void* cesta = platforma::Knihovna_Nacist(Cp(d / "trivasto_podvrh.dll"));
   EXPECT_NE(cesta, nullptr);
   platforma::Knihovna_Uvolnit(cesta);
