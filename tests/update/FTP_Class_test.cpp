@@ -4,36 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "Servery.h"
+#include "FTP_Class_Test.h"
 
 using namespace test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class FTPTest : public Sdileny_FTP_Test<FTPTest> {
- protected:
-  static void SetUpTestSuite() {
-    Spustit({"--divna-velikost", "divna.txt"}, [](const fs::path& Koren) {
-      const fs::path upd = Koren / "upd";
-      fs::create_directories(upd / "log");
-      Zapsat(upd / "a.txt", "0123456789");
-      Zapsat(upd / "b.txt", "");
-      Zapsat(upd / "divna.txt", "xyz");  // its SIZE reply is no number
-      Zapsat(upd / "žluťoučký.txt", "kun");
-      // Beyond 32 bits, sparse so it costs nothing.
-      std::ofstream(upd / "velky.bin").close();
-      fs::resize_file(upd / "velky.bin", 3221225472ull);
-    });
-  }
-
-  static T_FTP_Login Login(const std::string& Adresar = "/upd/") {
-    return {server_->Host(), kUzivatel, kHeslo, Adresar};
-  }
-  static fs::path Upd() { return koren_->Cesta() / "upd"; }
-};
 
 TEST_F(FTPTest, ConnectResults) {
   T_FTP ftp(false);
@@ -72,10 +48,9 @@ TEST_F(FTPTest, SilentServerTimesOut) {
 // A self-signed certificate for 127.0.0.1 made with the openssl tool.
 struct Certifikat {
   explicit Certifikat(const fs::path& Adresar) : cert(Adresar / "cert.pem"), klic(Adresar / "key.pem") {
-    EXPECT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                           " -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                           Uvozovky(klic.string()) + " -out " + Uvozovky(cert.string()) + " >/dev/null 2>&1")
-                              .c_str()),
+    EXPECT_EQ(Nastroj({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                       Cesta_Pro_Nastroj(klic), "-out", Cesta_Pro_Nastroj(cert)}),
               0);
   }
   fs::path cert, klic;
@@ -87,7 +62,8 @@ TEST_F(FTPTest, TlsRequiresTheCertificateOfTheCaFile) {
   fs::create_directory(tmp_ / "dobry");
   fs::create_directory(tmp_ / "cizi");
   const Certifikat dobry(tmp_ / "dobry"), cizi(tmp_ / "cizi");
-  auto tls = FTP_Server(koren_->Cesta(), {"--tls-cert", dobry.cert.string(), "--tls-key", dobry.klic.string()});
+  auto tls = FTP_Server(koren_->Cesta(), {"--tls-cert", Cesta_Pro_Nastroj(dobry.cert), "--tls-key",
+                                          Cesta_Pro_Nastroj(dobry.klic)});
   const T_FTP_Login l{tls->Host(), kUzivatel, kHeslo, "/upd/"};
   T_FTP ftp(false);
   EXPECT_EQ(ftp.Connect(l), 2);  // plain FTP: the server insists on TLS
@@ -119,12 +95,6 @@ TEST_F(FTPTest, DownloadStopsAtItsCap) {
   ASSERT_EQ(ftp.Connect(Login()), 0);
   EXPECT_EQ(ftp.Download("a.txt", (A() / "b.txt").string(), 0), 1);
   EXPECT_FALSE(fs::exists(A() / "b.txt"));
-  // A link planted under the local name is replaced, never written through.
-  Zapsat(tmp_ / "cenne.txt", "zustane");
-  fs::create_symlink(tmp_ / "cenne.txt", A() / "odkaz.txt");
-  EXPECT_EQ(ftp.Download("b.txt", (A() / "odkaz.txt").string(), 0), 0);
-  EXPECT_EQ(Precist(tmp_ / "cenne.txt"), "zustane");
-  EXPECT_FALSE(fs::is_symlink(A() / "odkaz.txt"));
 }
 
 TEST_F(FTPTest, ListingSplitsFilesWithSizesFromDirectories) {

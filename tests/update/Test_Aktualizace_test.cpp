@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Servery.h"
 #include "update/Aktualizace_Software_Class.h"
 
