@@ -31,7 +31,7 @@ class LogTest : public Aplikace_Test {
   std::filesystem::path Log() const { return A() / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log"); }
   std::string Hlavicka(const std::string& Ext, const std::string& Mesto) const {
     return "[2024-03-07 09:05:03] [user: " + Cp1250_Na_Utf8(Jmeno_Uzivatele()) +
-           "] [Windows: ] [IP INT: " + IP_Adresa_Pocitace() + "] [IP EXT: " + Ext +
+           "] [Windows: " + Verze_Windows() + "] [IP INT: " + IP_Adresa_Pocitace() + "] [IP EXT: " + Ext +
            "] [IP LOC: " + Mesto + "] \r\n";
   }
   std::unique_ptr<Server> Json(const std::string& Obsah) {

@@ -26,7 +26,7 @@ TEST_F(LogTest, HeaderEntriesAndBlockEndInCp1250) {
   T_Aktualizace_Software_Logovani& log = *a.Logovani;
   EXPECT_EQ(log.Zapsat("nic"), 1);  // no block yet
   EXPECT_EQ(log.Zahajit(), 0);
-  EXPECT_EQ(log.Soubor_Logu(), Utf8_Na_Cp1250(Log().string()));
+  EXPECT_EQ(fs::path(Cp1250_Na_Utf8(log.Soubor_Logu())), Log());  // whichever separators
   EXPECT_EQ(log.Zapsat(CZ("Spuštěn test aktualizace")), 0);
   log.Ukoncit();  // no server: nothing is uploaded and the block stays open
   EXPECT_EQ(log.Zapsat("dal"), 0);

@@ -74,7 +74,7 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
       // A signed publisher tool served as the finishing program is neither placed nor run.
       {"signed tool as finishing program",
        [](const fs::path& d) {
-         Zapsat(d / "aktualizace.dat", "#!/bin/sh\ntouch \"$(dirname \"$0\")/spusteno.txt\"\n");
+         Zapsat(d / "aktualizace.dat", kDokonceni);  // would write spusteno.txt
          klic_->Podepsat_Jako(d / "aktualizace.dat", "nastroj.sh");
        },
        "Aktualizace: chyba: soubor aktualizace.dat nemá platný podpis (podpis patří souboru jiného jména)"},

@@ -20,7 +20,7 @@ class FTPTest : public Sdileny_FTP_Test<FTPTest> {
       Zapsat(upd / "a.txt", "0123456789");
       Zapsat(upd / "b.txt", "");
       Zapsat(upd / "divna.txt", "xyz");  // its SIZE reply is no number
-      Zapsat(upd / "žluťoučký.txt", "kun");
+      Zapsat(upd / std::filesystem::path(u8"žluťoučký.txt"), "kun");  // UTF-8 on every system
       // Beyond 32 bits, sparse so it costs nothing.
       std::ofstream(upd / "velky.bin").close();
       std::filesystem::resize_file(upd / "velky.bin", 3221225472ull);
@@ -31,6 +31,17 @@ class FTPTest : public Sdileny_FTP_Test<FTPTest> {
     return {server_->Host(), kUzivatel, kHeslo, Adresar};
   }
   static std::filesystem::path Upd() { return koren_->Cesta() / "upd"; }
+};
+
+// A self-signed certificate for localhost and 127.0.0.1 made with the openssl tool.
+struct Certifikat {
+  explicit Certifikat(const std::filesystem::path& Adresar) : cert(Adresar / "cert.pem"), klic(Adresar / "key.pem") {
+    EXPECT_EQ(Nastroj({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                       "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
+                       Cesta_Pro_Nastroj(klic), "-out", Cesta_Pro_Nastroj(cert)}),
+              0);
+  }
+  std::filesystem::path cert, klic;
 };
 
 }  // namespace test

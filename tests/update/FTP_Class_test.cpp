@@ -45,42 +45,32 @@ TEST_F(FTPTest, SilentServerTimesOut) {
   EXPECT_FALSE(ftp.Pripojeno());
 }
 
-// A self-signed certificate for 127.0.0.1 made with the openssl tool.
-struct Certifikat {
-  explicit Certifikat(const fs::path& Adresar) : cert(Adresar / "cert.pem"), klic(Adresar / "key.pem") {
-    EXPECT_EQ(Nastroj({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                       Cesta_Pro_Nastroj(klic), "-out", Cesta_Pro_Nastroj(cert)}),
-              0);
-  }
-  fs::path cert, klic;
-};
-
 // With "FTP TLS" the wrapper speaks only explicit FTPS and trusts only a server whose
-// certificate the CA file vouches for.
-TEST_F(FTPTest, TlsRequiresTheCertificateOfTheCaFile) {
+// certificate the CA file vouches for. The server is named by its host name here: the
+// Windows build's TLS (libcurl 7.88 on Schannel) matches only the DNS names of a
+// certificate, never its IP addresses, so a TLS source given by its address cannot be
+// verified there. Transfers over TLS are tested on Linux only: Wine's Schannel does not
+// report the TLS close of a data connection, which libcurl then takes for a cut-off
+// transfer, although the server sends it (checked with Python's ssl module).
+TEST_F(FTPTest, TlsConnectTrustsOnlyTheCertificateOfTheCaFile) {
   fs::create_directory(tmp_ / "dobry");
   fs::create_directory(tmp_ / "cizi");
   const Certifikat dobry(tmp_ / "dobry"), cizi(tmp_ / "cizi");
   auto tls = FTP_Server(koren_->Cesta(), {"--tls-cert", Cesta_Pro_Nastroj(dobry.cert), "--tls-key",
                                           Cesta_Pro_Nastroj(dobry.klic)});
-  const T_FTP_Login l{tls->Host(), kUzivatel, kHeslo, "/upd/"};
+  const T_FTP_Login l{"localhost:" + std::to_string(tls->Port()), kUzivatel, kHeslo, "/upd/"};
   T_FTP ftp(false);
   EXPECT_EQ(ftp.Connect(l), 2);  // plain FTP: the server insists on TLS
 
   Nastaveni("FTP TLS", "1");
   Nastaveni("FTP CA soubor", dobry.cert.string());
-  ASSERT_EQ(ftp.Connect(l), 0);
-  T_FTP_Soubory s;
-  ASSERT_EQ(ftp.Seznam_Souboru(s), 0);
-  EXPECT_TRUE(T_FTP::Je_V_Seznamu("a.txt", s));
-  EXPECT_EQ(ftp.Download("a.txt", (A() / "a.txt").string(), 10), 0);
-  EXPECT_EQ(Precist(A() / "a.txt"), "0123456789");
-
+  EXPECT_EQ(ftp.Connect(l), 0);
+  EXPECT_TRUE(ftp.Pripojeno());
   Nastaveni("FTP CA soubor", cizi.cert.string());
   EXPECT_EQ(ftp.Connect(l), 2);  // a certificate the CA file does not vouch for
   Nastaveni("FTP CA soubor", dobry.cert.string());
-  EXPECT_EQ(ftp.Connect(Login()), 2);  // a server without TLS
+  EXPECT_EQ(ftp.Connect({"localhost:" + std::to_string(server_->Port()), kUzivatel, kHeslo, "/upd/"}),
+            2);  // a server without TLS
 }
 
 // A download never outgrows its cap, and a failed one leaves nothing behind.

@@ -96,8 +96,11 @@ class Klic {
     Docasny_Adresar jinde;
     std::filesystem::copy_file(Soubor, jinde / Jmeno);
     Podepsat(jinde / Jmeno);
-    std::filesystem::copy_file(jinde / (Jmeno + ".minisig"), Soubor.string() + ".minisig",
-                               std::filesystem::copy_options::overwrite_existing);
+    // Removed first: MinGW's copy_file refuses to overwrite ("File exists").
+    std::filesystem::path podpis = Soubor;
+    podpis += ".minisig";
+    std::filesystem::remove(podpis);
+    std::filesystem::copy_file(jinde / (Jmeno + ".minisig"), podpis);
   }
 
  private:

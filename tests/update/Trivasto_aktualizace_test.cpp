@@ -30,7 +30,10 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
   }
   void SetUp() override {
     Sdileny_FTP_Test::SetUp();
-    fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_aktualizace.exe", A() / "Trivasto_aktualizace.exe");
+    // With the libraries it loads from its own folder (none on Linux).
+    for (const auto& e : fs::directory_iterator(TRIVASTO_BIN))
+      if (e.path().filename() == "Trivasto_aktualizace.exe" || e.path().extension() == ".dll")
+        fs::copy_file(e.path(), A() / e.path().filename());
     Nastaveni("Veřejný klíč", klic_->Verejny());
     Nastaveni("Zdroj 1 host", "127.0.0.1:1");  // does not answer
     Nastaveni("Zdroj 1 IPv4", server_->Host());
@@ -44,7 +47,9 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
     const fs::path out = tmp_ / "out.txt", err = tmp_ / "err.txt";
     Argumenty.insert(Argumenty.begin(), (A() / "Trivasto_aktualizace.exe").string());
     const int kod = Spustit_Program(Argumenty, tmp_.Cesta(), out, err);
+    // Windows' C runtime ends a printed line with CR LF.
     Vystup = Precist(out);
+    std::erase(Vystup, '\r');
     if (Chyby != nullptr) *Chyby = Precist(err);
     return kod;
   }
