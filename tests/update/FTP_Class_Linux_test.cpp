@@ -31,7 +31,7 @@ TEST_F(FTPTest, TlsTransfersWithTheCertificateOfTheCaFile) {
   const T_FTP_Login l{tls->Host(), kUzivatel, kHeslo, "/upd/"};
   T_FTP ftp(false);
   Nastaveni("FTP TLS", "1");
-  Nastaveni("FTP CA soubor", dobry.cert.string());
+  Nastaveni("FTP CA soubor", dobry.ca.string());
   ASSERT_EQ(ftp.Connect(l), 0);
   T_FTP_Soubory s;
   ASSERT_EQ(ftp.Seznam_Souboru(s), 0);

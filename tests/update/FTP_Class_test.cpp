@@ -63,12 +63,12 @@ TEST_F(FTPTest, TlsConnectTrustsOnlyTheCertificateOfTheCaFile) {
   EXPECT_EQ(ftp.Connect(l), 2);  // plain FTP: the server insists on TLS
 
   Nastaveni("FTP TLS", "1");
-  Nastaveni("FTP CA soubor", dobry.cert.string());
+  Nastaveni("FTP CA soubor", dobry.ca.string());
   EXPECT_EQ(ftp.Connect(l), 0);
   EXPECT_TRUE(ftp.Pripojeno());
-  Nastaveni("FTP CA soubor", cizi.cert.string());
+  Nastaveni("FTP CA soubor", cizi.ca.string());
   EXPECT_EQ(ftp.Connect(l), 2);  // a certificate the CA file does not vouch for
-  Nastaveni("FTP CA soubor", dobry.cert.string());
+  Nastaveni("FTP CA soubor", dobry.ca.string());
   EXPECT_EQ(ftp.Connect({"localhost:" + std::to_string(server_->Port()), kUzivatel, kHeslo, "/upd/"}),
             2);  // a server without TLS
 }
