@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/Platforma.h"
 #include "update/Okno_Obrazku.h"
 #include "util/Kopie_souboru.h"
 #include "util/Rutiny.h"
@@ -9,10 +10,11 @@
 
 namespace {
 
-// A bare name is a file of the application directory; a name with a directory part is
-// taken where it says.
+// A bare name is a file of the application directory; a name with a directory part
+// (behind any separator of the system: Windows takes '\\' and '/') is taken where it says.
 std::string Cesta_Pozadovaneho(const std::string& Soubor) {
-  if (Soubor.find('/') == std::string::npos) return Adresar_Programu() + "/" + Soubor;
+  if (Soubor.find_first_of(platforma::Oddelovace_Cesty) == std::string::npos)
+    return Adresar_Programu() + "/" + Soubor;
   return Soubor;
 }
 

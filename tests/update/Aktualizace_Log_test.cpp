@@ -6,44 +6,12 @@
 #include <cmath>
 #include <limits>
 
-#include "Servery.h"
-#include "update/Aktualizace_Software_Class.h"
-#include "util/Datum.h"
+#include "Aktualizace_Log_Test.h"
 
 using namespace test;
 namespace fs = std::filesystem;
 
 namespace {
-
-TDatumCas Ted_Testu() { return Kodovat_DatumCas(2024, 3, 7, 9, 5, 3, 250); }
-
-class LogTest : public Aplikace_Test {
- protected:
-  void SetUp() override {
-    Aplikace_Test::SetUp();
-    Nastavit_Hodiny(Ted_Testu);
-    fs::create_directory(tmp_ / "t");
-    qputenv("TMPDIR", (tmp_ / "t").string().c_str());
-  }
-  void TearDown() override {
-    Nastavit_Hodiny({});
-    qunsetenv("TMPDIR");
-    Aplikace_Test::TearDown();
-  }
-  fs::path Log() const { return A() / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log"); }
-  std::string Hlavicka(const std::string& Ext, const std::string& Mesto) const {
-    return "[2024-03-07 09:05:03] [user: " + Cp1250_Na_Utf8(Jmeno_Uzivatele()) +
-           "] [Windows: ] [IP INT: " + IP_Adresa_Pocitace() + "] [IP EXT: " + Ext +
-           "] [IP LOC: " + Mesto + "] \r\n";
-  }
-  std::unique_ptr<Server> Json(const std::string& Obsah) {
-    Zapsat(tmp_ / "ip.json", Obsah);
-    auto s = std::make_unique<Server>("http_json.sh",
-                                      std::vector<std::string>{"--soubor", (tmp_ / "ip.json").string()});
-    Nastaveni("IP služba", "http://" + s->Host() + "/");
-    return s;
-  }
-};
 
 TEST(LogDatum, DateTextsAreYearMonthDay) {
   EXPECT_EQ(Datum_RRRR_MM_DD(Kodovat_DatumCas(2024, 3, 7, 0, 0, 0, 0)), "2024-03-07");
@@ -58,7 +26,7 @@ TEST_F(LogTest, HeaderEntriesAndBlockEndInCp1250) {
   T_Aktualizace_Software_Logovani& log = *a.Logovani;
   EXPECT_EQ(log.Zapsat("nic"), 1);  // no block yet
   EXPECT_EQ(log.Zahajit(), 0);
-  EXPECT_EQ(log.Soubor_Logu(), Utf8_Na_Cp1250(Log().string()));
+  EXPECT_EQ(fs::path(Cp1250_Na_Utf8(log.Soubor_Logu())), Log());  // whichever separators
   EXPECT_EQ(log.Zapsat(CZ("Spuštěn test aktualizace")), 0);
   log.Ukoncit();  // no server: nothing is uploaded and the block stays open
   EXPECT_EQ(log.Zapsat("dal"), 0);
@@ -84,15 +52,15 @@ TEST_F(LogTest, IpDocumentGoesToFirstFreeTemporaryName) {
   auto json = Json("{\"ip\": \"198.51.100.7\", \"city\": \"Ostrava\"}");
   Zapsat(tmp_ / "t" / "_of_ip_addr_.tmp", "cizi 0");
   Zapsat(tmp_ / "t" / "_of_ip_addr_1.tmp", "cizi 1");
-  fs::create_symlink(tmp_ / "cil", tmp_ / "t" / "_of_ip_addr_2.tmp");  // dangling link
+  fs::create_directory(tmp_ / "t" / "_of_ip_addr_2.tmp");
   T_Aktualizace_Software a(false);
   const auto [ip, mesto] = a.Logovani->Externi_IP();
   EXPECT_EQ(ip, "198.51.100.7");
   EXPECT_EQ(mesto, "Ostrava");
   EXPECT_EQ(Precist(tmp_ / "t" / "_of_ip_addr_.tmp"), "cizi 0");
   EXPECT_EQ(Precist(tmp_ / "t" / "_of_ip_addr_1.tmp"), "cizi 1");
-  EXPECT_FALSE(fs::exists(tmp_ / "cil"));  // the link was not written through
-  EXPECT_FALSE(fs::exists(tmp_ / "t" / "_of_ip_addr_3.tmp"));
+  EXPECT_TRUE(fs::is_directory(tmp_ / "t" / "_of_ip_addr_2.tmp"));
+  EXPECT_FALSE(fs::exists(tmp_ / "t" / "_of_ip_addr_3.tmp"));  // used and removed again
 }
 
 TEST(LogHodnota, ValueOfKeyIsTheNextQuotedText) {

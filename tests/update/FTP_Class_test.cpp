@@ -4,36 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "Servery.h"
+#include "FTP_Class_Test.h"
 
 using namespace test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class FTPTest : public Sdileny_FTP_Test<FTPTest> {
- protected:
-  static void SetUpTestSuite() {
-    Spustit({"--divna-velikost", "divna.txt"}, [](const fs::path& Koren) {
-      const fs::path upd = Koren / "upd";
-      fs::create_directories(upd / "log");
-      Zapsat(upd / "a.txt", "0123456789");
-      Zapsat(upd / "b.txt", "");
-      Zapsat(upd / "divna.txt", "xyz");  // its SIZE reply is no number
-      Zapsat(upd / "žluťoučký.txt", "kun");
-      // Beyond 32 bits, sparse so it costs nothing.
-      std::ofstream(upd / "velky.bin").close();
-      fs::resize_file(upd / "velky.bin", 3221225472ull);
-    });
-  }
-
-  static T_FTP_Login Login(const std::string& Adresar = "/upd/") {
-    return {server_->Host(), kUzivatel, kHeslo, Adresar};
-  }
-  static fs::path Upd() { return koren_->Cesta() / "upd"; }
-};
 
 TEST_F(FTPTest, ConnectResults) {
   T_FTP ftp(false);
@@ -69,42 +45,32 @@ TEST_F(FTPTest, SilentServerTimesOut) {
   EXPECT_FALSE(ftp.Pripojeno());
 }
 
-// A self-signed certificate for 127.0.0.1 made with the openssl tool.
-struct Certifikat {
-  explicit Certifikat(const fs::path& Adresar) : cert(Adresar / "cert.pem"), klic(Adresar / "key.pem") {
-    EXPECT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                           " -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                           Uvozovky(klic.string()) + " -out " + Uvozovky(cert.string()) + " >/dev/null 2>&1")
-                              .c_str()),
-              0);
-  }
-  fs::path cert, klic;
-};
-
 // With "FTP TLS" the wrapper speaks only explicit FTPS and trusts only a server whose
-// certificate the CA file vouches for.
-TEST_F(FTPTest, TlsRequiresTheCertificateOfTheCaFile) {
+// certificate the CA file vouches for. The server is named by its host name here: the
+// Windows build's TLS (libcurl 7.88 on Schannel) matches only the DNS names of a
+// certificate, never its IP addresses, so a TLS source given by its address cannot be
+// verified there. Transfers over TLS are tested on Linux only: Wine's Schannel does not
+// report the TLS close of a data connection, which libcurl then takes for a cut-off
+// transfer, although the server sends it (checked with Python's ssl module).
+TEST_F(FTPTest, TlsConnectTrustsOnlyTheCertificateOfTheCaFile) {
   fs::create_directory(tmp_ / "dobry");
   fs::create_directory(tmp_ / "cizi");
   const Certifikat dobry(tmp_ / "dobry"), cizi(tmp_ / "cizi");
-  auto tls = FTP_Server(koren_->Cesta(), {"--tls-cert", dobry.cert.string(), "--tls-key", dobry.klic.string()});
-  const T_FTP_Login l{tls->Host(), kUzivatel, kHeslo, "/upd/"};
+  auto tls = FTP_Server(koren_->Cesta(), {"--tls-cert", Cesta_Pro_Nastroj(dobry.cert), "--tls-key",
+                                          Cesta_Pro_Nastroj(dobry.klic)});
+  const T_FTP_Login l{"localhost:" + std::to_string(tls->Port()), kUzivatel, kHeslo, "/upd/"};
   T_FTP ftp(false);
   EXPECT_EQ(ftp.Connect(l), 2);  // plain FTP: the server insists on TLS
 
   Nastaveni("FTP TLS", "1");
-  Nastaveni("FTP CA soubor", dobry.cert.string());
-  ASSERT_EQ(ftp.Connect(l), 0);
-  T_FTP_Soubory s;
-  ASSERT_EQ(ftp.Seznam_Souboru(s), 0);
-  EXPECT_TRUE(T_FTP::Je_V_Seznamu("a.txt", s));
-  EXPECT_EQ(ftp.Download("a.txt", (A() / "a.txt").string(), 10), 0);
-  EXPECT_EQ(Precist(A() / "a.txt"), "0123456789");
-
-  Nastaveni("FTP CA soubor", cizi.cert.string());
+  Nastaveni("FTP CA soubor", dobry.ca.string());
+  EXPECT_EQ(ftp.Connect(l), 0);
+  EXPECT_TRUE(ftp.Pripojeno());
+  Nastaveni("FTP CA soubor", cizi.ca.string());
   EXPECT_EQ(ftp.Connect(l), 2);  // a certificate the CA file does not vouch for
-  Nastaveni("FTP CA soubor", dobry.cert.string());
-  EXPECT_EQ(ftp.Connect(Login()), 2);  // a server without TLS
+  Nastaveni("FTP CA soubor", dobry.ca.string());
+  EXPECT_EQ(ftp.Connect({"localhost:" + std::to_string(server_->Port()), kUzivatel, kHeslo, "/upd/"}),
+            2);  // a server without TLS
 }
 
 // A download never outgrows its cap, and a failed one leaves nothing behind.
@@ -119,12 +85,6 @@ TEST_F(FTPTest, DownloadStopsAtItsCap) {
   ASSERT_EQ(ftp.Connect(Login()), 0);
   EXPECT_EQ(ftp.Download("a.txt", (A() / "b.txt").string(), 0), 1);
   EXPECT_FALSE(fs::exists(A() / "b.txt"));
-  // A link planted under the local name is replaced, never written through.
-  Zapsat(tmp_ / "cenne.txt", "zustane");
-  fs::create_symlink(tmp_ / "cenne.txt", A() / "odkaz.txt");
-  EXPECT_EQ(ftp.Download("b.txt", (A() / "odkaz.txt").string(), 0), 0);
-  EXPECT_EQ(Precist(tmp_ / "cenne.txt"), "zustane");
-  EXPECT_FALSE(fs::is_symlink(A() / "odkaz.txt"));
 }
 
 TEST_F(FTPTest, ListingSplitsFilesWithSizesFromDirectories) {

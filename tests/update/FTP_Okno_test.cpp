@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "Servery.h"
+#include "common/Qt_Aplikace.h"
 #include "update/FTP_Class.h"
 #include "update/FTP_Okno_Qt.h"
 
@@ -29,7 +30,7 @@ class S_Oknem : public T_FTP {
 class OknoTest : public Sdileny_FTP_Test<OknoTest> {
  protected:
   static void SetUpTestSuite() {
-    Zajistit_Aplikaci();
+    Qt_Aplikace();
     Spustit({}, [](const fs::path& Koren) { Zapsat(Koren / "velky.bin", std::string(300000, 'v')); });
   }
 };

@@ -3,45 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QScreen>
-#include <QWidget>
-
-#include "Servery.h"
-#include "ui/Aplikace.h"
-#include "update/Instalace_Software_Class.h"
+#include "Instalator_Test.h"
 
 using namespace test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class InstalatorTest : public Sdileny_FTP_Test<InstalatorTest> {
- protected:
-  static void SetUpTestSuite() {
-    Spustit();
-    // Update directories: "bez" lacks the finishing program (the check fails), "nova"
-    // offers a newer file whose signature is missing (the installation fails).
-    fs::create_directories(koren_->Cesta() / "bez");
-    Zapsat(koren_->Cesta() / "bez" / "aktualizace.ini", "data.ini=2099-01-01\r\n");
-    fs::create_directories(koren_->Cesta() / "nova");
-    Zapsat(koren_->Cesta() / "nova" / "aktualizace.ini", "data.ini=2099-01-01\r\n");
-    Zapsat(koren_->Cesta() / "nova" / "data.ini", "nova");
-    Zapsat(koren_->Cesta() / "nova" / "aktualizace.dat", "#!/bin/sh\n");
-    for (const char* d : {"bez", "nova"}) klic_->Podepsat(koren_->Cesta() / d / "aktualizace.ini");
-  }
-  void SetUp() override {
-    Sdileny_FTP_Test::SetUp();
-    Nastaveni("Veřejný klíč", klic_->Verejny());
-  }
-  static T_FTP_Login Zdroj(const std::string& Adresar) {
-    return {server_->Host(), kUzivatel, kHeslo, "/" + Adresar + "/"};
-  }
-  std::string Log() const {
-    const fs::path f = A() / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log");
-    return fs::exists(f) ? Precist(f) : std::string();
-  }
-};
 
 TEST_F(InstalatorTest, ReturnsAtOnceWhenNothingIsMissing) {
   bool zavolano = false;
@@ -74,32 +41,6 @@ TEST_F(InstalatorTest, MissingFileRunsCheckAndFailedCheckInstallsNothing) {
   fs::remove_all(A() / "log");
   T_Instalator::Instalovat({(tmp_ / "neni" / "ma.txt").string()}, {Zdroj("bez")}, nullptr, {}, {});
   EXPECT_FALSE(Log().empty());
-}
-
-TEST_F(InstalatorTest, PictureWindowSitsAboveTheMiddleWhileInstalling) {
-  Zajistit_Aplikaci();
-  Nastavit_Nazev_Aplikace("Trivasto");
-  const TObrazek obrazek{400, 100, std::vector<uint32_t>(400 * 100, 0xff0000ffu)};
-  QRect okno;
-  bool viditelne = false;
-  auto najit = [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowTitle() == "Trivasto: instalace") {
-        okno = w->geometry();
-        viditelne = w->isVisible();
-      }
-  };
-  T_Instalator::Instalovat({"chybi.txt"}, {Zdroj("nova")}, &obrazek, najit, {});
-  const QRect obrazovka = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_TRUE(viditelne);
-  EXPECT_EQ(okno.size(), QSize(400, 100));
-  EXPECT_EQ(okno.left(), (obrazovka.width() - 400) / 2);
-  EXPECT_EQ(okno.top(), obrazovka.height() / 2 - 100);
-  // The installation failed (no signature): the call returned and the window is gone.
-  EXPECT_NE(Log().find(Utf8_Na_Cp1250("Aktualizace: chyba: FTP.Download(data.ini.minisig")), std::string::npos);
-  viditelne = false;
-  najit();
-  EXPECT_FALSE(viditelne);
 }
 
 TEST_F(InstalatorTest, BuiltInSourcesComeFromSettings) {

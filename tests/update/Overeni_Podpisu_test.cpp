@@ -58,11 +58,11 @@ TEST_F(PodpisTest, SignatureHoldsOnlyForTheNameItWasMadeFor) {
   const std::string f = Soubor("program", false, "release file:prog.exe");
   EXPECT_EQ(Overit(f, klic_->Verejny()), TOvereni::Cizi_Nazev);
   // Czech names are compared as minisign wrote them.
-  const auto cz = tmp_ / "žluťoučký.ini";
+  const auto cz = tmp_.Cesta() / std::filesystem::path(u8"žluťoučký.ini");  // UTF-8 on every system
   Zapsat(cz, "data");
   klic_->Podepsat(cz);
-  EXPECT_EQ(Overit_Podpis(Utf8_Na_Cp1250(cz.string()), Utf8_Na_Cp1250(cz.string() + ".minisig"),
-                          Utf8_Na_Cp1250("žluťoučký.ini"), klic_->Verejny()),
+  const std::string c = Utf8_Na_Cp1250(tmp_.Text() + "/žluťoučký.ini");
+  EXPECT_EQ(Overit_Podpis(c, c + ".minisig", Utf8_Na_Cp1250("žluťoučký.ini"), klic_->Verejny()),
             TOvereni::Platny);
 }
 

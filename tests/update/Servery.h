@@ -1,55 +1,50 @@
 #pragma once
 // What the update tests share: the throwaway FTP and /json servers of scripts/ started
 // and stopped by their process id, a minisign key pair made with the minisign tool,
-// and an application directory with its Trivasto.ini.
+// and an application directory with its Trivasto.ini. The servers and minisign are
+// tools of the Linux machine; under Wine they are reached through common/Nastroje.h.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <QApplication>
-
+#include "common/Nastroje.h"
 #include "common/Pomocnik.h"
 #include "config/Ini_Soubor.h"
-#include "platform/Platforma.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace test {
-
-inline std::string Uvozovky(const std::string& t) {
-  std::string v = "'";
-  for (char c : t) v += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return v + "'";
-}
 
 // A server of scripts/ running for at most three minutes; the port it took is read
 // from the file the script writes once it listens.
 class Server {
  public:
   Server(const std::string& Skript, std::vector<std::string> Argumenty) {
-    const std::string port_soubor = (dir_ / "port").string();
+    const std::filesystem::path port_soubor = dir_ / "port";
     const bool python = Skript.size() > 3 && Skript.substr(Skript.size() - 3) == ".py";
     const std::string program = python ? "/usr/bin/python3" : "/bin/bash";
-    std::vector<std::string> argv = {program, std::string(TRIVASTO_ZDROJ) + "/scripts/" + Skript};
+    std::vector<std::string> argv = {program, Cesta_Pro_Nastroj(std::filesystem::path(TRIVASTO_ZDROJ) /
+                                                                "scripts" / Skript)};
     argv.insert(argv.end(), Argumenty.begin(), Argumenty.end());
-    argv.insert(argv.end(), {"--port-file", port_soubor, "--doba", "180"});
-    pid_ = platforma::Spustit_Proces(program, argv, true);
-    for (int i = 0; i < 1000 && port_ == 0; ++i) {
+    argv.insert(argv.end(), {"--port-file", Cesta_Pro_Nastroj(port_soubor), "--doba", "180"});
+    pid_ = Spustit_Nastroj(argv);
+    // A loaded machine may take a while to start python (and, under Wine, the shell).
+    for (int i = 0; i < 3000 && pid_ != 0 && port_ == 0; ++i) {
       std::ifstream f(port_soubor);
       if (!(f >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (port_ == 0) ADD_FAILURE() << "server " << Skript << " did not start";
   }
-  ~Server() {
-    if (pid_ != 0) platforma::Ukoncit_Proces(pid_, "python3");
-  }
+  ~Server() { Ukoncit_Nastroj(pid_); }
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
@@ -68,7 +63,7 @@ inline const char* kHeslo = "Tajne-heslo-42";
 // FTP server whose user's home is Koren.
 inline std::unique_ptr<Server> FTP_Server(const std::filesystem::path& Koren,
                                           std::vector<std::string> Dalsi = {}) {
-  std::vector<std::string> a = {"--dir", Koren.string(), "--user", kUzivatel, "--password", kHeslo};
+  std::vector<std::string> a = {"--dir", Cesta_Pro_Nastroj(Koren), "--user", kUzivatel, "--password", kHeslo};
   a.insert(a.end(), Dalsi.begin(), Dalsi.end());
   return std::make_unique<Server>("ftp_server.sh", a);
 }
@@ -77,12 +72,10 @@ inline std::unique_ptr<Server> FTP_Server(const std::filesystem::path& Koren,
 class Klic {
  public:
   Klic() {
-    const std::string p = (dir_ / "k.pub").string(), s = (dir_ / "k.key").string();
-    EXPECT_EQ(std::system(("minisign -G -W -f -p " + Uvozovky(p) + " -s " + Uvozovky(s) +
-                           " >/dev/null 2>&1")
-                              .c_str()),
+    EXPECT_EQ(Minisign({"-G", "-W", "-f", "-p", Cesta_Pro_Nastroj(dir_ / "k.pub"), "-s",
+                        Cesta_Pro_Nastroj(dir_ / "k.key")}),
               0);
-    std::ifstream f(p);
+    std::ifstream f(dir_ / "k.pub");
     std::getline(f, verejny_);
     std::getline(f, verejny_);
   }
@@ -91,12 +84,11 @@ class Klic {
   // names the file) unless Komentar gives another.
   void Podepsat(const std::filesystem::path& Soubor, bool Stary_Format = false,
                 const std::string& Komentar = "") const {
-    const std::string k = (dir_ / "k.key").string();
-    EXPECT_EQ(std::system(("minisign -S " + std::string(Stary_Format ? "-l " : "") + "-s " +
-                           Uvozovky(k) + (Komentar.empty() ? "" : " -t " + Uvozovky(Komentar)) +
-                           " -m " + Uvozovky(Soubor.string()) + " >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    std::vector<std::string> a = {"-S", "-s", Cesta_Pro_Nastroj(dir_ / "k.key")};
+    if (Stary_Format) a.push_back("-l");
+    if (!Komentar.empty()) a.insert(a.end(), {"-t", Komentar});
+    a.insert(a.end(), {"-m", Cesta_Pro_Nastroj(Soubor)});
+    EXPECT_EQ(Minisign(a), 0);
   }
   // Signs the file's content as the publisher signed it under another name: the
   // signature lies beside Soubor but names Jmeno.
@@ -104,30 +96,27 @@ class Klic {
     Docasny_Adresar jinde;
     std::filesystem::copy_file(Soubor, jinde / Jmeno);
     Podepsat(jinde / Jmeno);
-    std::filesystem::copy_file(jinde / (Jmeno + ".minisig"), Soubor.string() + ".minisig",
-                               std::filesystem::copy_options::overwrite_existing);
+    // Removed first: MinGW's copy_file refuses to overwrite ("File exists").
+    std::filesystem::path podpis = Soubor;
+    podpis += ".minisig";
+    std::filesystem::remove(podpis);
+    std::filesystem::copy_file(jinde / (Jmeno + ".minisig"), podpis);
   }
 
  private:
+  // The tool's own messages go to standard error, where a failure leaves its reason.
+  static int Minisign(std::vector<std::string> Argumenty) {
+    Argumenty.insert(Argumenty.begin(), "/usr/bin/minisign");
+    return Nastroj(Argumenty, 60);
+  }
+
   Docasny_Adresar dir_;
   std::string verejny_;
 };
 
 // A finishing program for the tests: writes its arguments, one a line, into
-// spusteno.txt beside itself.
-inline const std::string kDokonceni =
-    "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/spusteno.txt\"\n";
-
-// A widget application for tests that show windows, made once per process on the
-// offscreen platform unless another one was chosen.
-inline void Zajistit_Aplikaci() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char nazev[] = "test";
-  static char* argv[] = {nazev, nullptr};
-  static QApplication* aplikace = new QApplication(argc, argv);
-  (void)aplikace;
-}
+// spusteno.txt beside itself (a shell script on Linux, a small program on Windows).
+inline const std::string kDokonceni = Precist(TRIVASTO_DOKONCENI);
 
 // Password in the encoded form of the login files: four digits per character.
 inline std::string Zakodovat(const std::string& Heslo, int Posun = 0, int Delitel = 1) {
@@ -139,9 +128,22 @@ inline std::string Zakodovat(const std::string& Heslo, int Posun = 0, int Delite
   return v;
 }
 
-// Sets the file's last change (local time, "YYYY-MM-DD HH:MM").
+// Sets the file's last change (local time, "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS").
 inline void Nastavit_Cas(const std::filesystem::path& Soubor, const std::string& Kdy) {
-  ASSERT_EQ(std::system(("touch -m -d " + Uvozovky(Kdy) + " " + Uvozovky(Soubor.string())).c_str()), 0);
+  int r = 0, m = 0, d = 0, h = 0, n = 0, s = 0;
+  ASSERT_GE(std::sscanf(Kdy.c_str(), "%d-%d-%d %d:%d:%d", &r, &m, &d, &h, &n, &s), 5) << Kdy;
+  std::tm t{};
+  t.tm_year = r - 1900;
+  t.tm_mon = m - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = n;
+  t.tm_sec = s;
+  t.tm_isdst = -1;  // whatever the local rules say for that day
+  const std::time_t kdy = std::mktime(&t);
+  ASSERT_NE(kdy, static_cast<std::time_t>(-1)) << Kdy;
+  std::filesystem::last_write_time(
+      Soubor, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(kdy)));
 }
 
 // The application directory of one test: the program's path points into it, so its

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Servery.h"
+#include "common/Proces.h"
 #include "update/Aktualizace_Software_Class.h"
 
 using namespace test;
@@ -121,11 +124,9 @@ TEST_F(KontrolaTest, TricklingOrEndlessServerEndsByTheLimits) {
   auto kapky = FTP_Server(koren_->Cesta(), {"--kapkovy-vypis"});
   auto nekonecny = FTP_Server(koren_->Cesta(), {"--nekonecny", "aktualizace.ini"});
   Nastaveni("FTP limit výpisu", "3");
-  const char* tmp_pred = std::getenv("TMPDIR");
-  const std::string puvodni = tmp_pred != nullptr ? tmp_pred : "";
   const fs::path docasne = tmp_ / "tmp";
   fs::create_directory(docasne);
-  setenv("TMPDIR", docasne.c_str(), 1);
+  Nastavit_Docasnou_Slozku(docasne);
   T_Aktualizace_Software a(false);
   EXPECT_EQ(a.Test_Aktualizace({Login(d, kapky->Host())}), -302);
   EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Seznam_Souboru");
@@ -133,7 +134,7 @@ TEST_F(KontrolaTest, TricklingOrEndlessServerEndsByTheLimits) {
   EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Download(aktualizace.ini,aktualizace.ini)");
   EXPECT_TRUE(fs::is_empty(docasne));
   EXPECT_FALSE(fs::exists(A() / "aktualizace.ini"));
-  if (tmp_pred != nullptr) setenv("TMPDIR", puvodni.c_str(), 1); else unsetenv("TMPDIR");
+  Nastavit_Docasnou_Slozku({});
 }
 
 TEST_F(KontrolaTest, NoSourceResults) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Servery.h"
+#include "common/Proces.h"
 #include "update/Aktualizace_Software_Class.h"
 
 using namespace test;
@@ -29,25 +30,28 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
   }
   void SetUp() override {
     Sdileny_FTP_Test::SetUp();
-    fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_aktualizace.exe", A() / "Trivasto_aktualizace.exe");
+    // With the libraries it loads from its own folder (none on Linux).
+    for (const auto& e : fs::directory_iterator(TRIVASTO_BIN))
+      if (e.path().filename() == "Trivasto_aktualizace.exe" || e.path().extension() == ".dll")
+        fs::copy_file(e.path(), A() / e.path().filename());
     Nastaveni("Veřejný klíč", klic_->Verejny());
     Nastaveni("Zdroj 1 host", "127.0.0.1:1");  // does not answer
     Nastaveni("Zdroj 1 IPv4", server_->Host());
     Nastaveni("Zdroj 1 uživatel", kUzivatel);
     Nastaveni("Zdroj 1 heslo", Zakodovat(kHeslo));
   }
-  // Runs the tool with the arguments; its exit code, its standard output in Vystup and
-  // its standard error in Chyby.
-  int Spustit_Nastroj(const std::string& Argumenty, std::string& Vystup, std::string* Chyby = nullptr) {
-    const fs::path out = tmp_ / "out.txt", err = tmp_ / "err.txt", kod = tmp_ / "kod.txt";
-    std::system(("cd " + Uvozovky(tmp_.Text()) + " && " +
-                 Uvozovky((A() / "Trivasto_aktualizace.exe").string()) + " " + Argumenty + " >" +
-                 Uvozovky(out.string()) + " 2>" + Uvozovky(err.string()) + "; echo $? >" +
-                 Uvozovky(kod.string()))
-                    .c_str());
+  // Runs the tool with the arguments from a folder outside its own; its exit code, its
+  // standard output in Vystup and its standard error in Chyby.
+  int Zavolat(std::vector<std::string> Argumenty, std::string& Vystup,
+                      std::string* Chyby = nullptr) {
+    const fs::path out = tmp_ / "out.txt", err = tmp_ / "err.txt";
+    Argumenty.insert(Argumenty.begin(), (A() / "Trivasto_aktualizace.exe").string());
+    const int kod = Spustit_Program(Argumenty, tmp_.Cesta(), out, err);
+    // Windows' C runtime ends a printed line with CR LF.
     Vystup = Precist(out);
+    std::erase(Vystup, '\r');
     if (Chyby != nullptr) *Chyby = Precist(err);
-    return std::stoi(Precist(kod));
+    return kod;
   }
   // Every entry of the application directory with its content and last change.
   std::map<std::string, std::string> Stav_A() const {
@@ -67,7 +71,7 @@ TEST_F(NastrojTest, TestPrintsResultAndUpdateListAndChangesNothing) {
   Zapsat(A() / "ftp.ini", "[ftp server]\r\nhost=127.0.0.1:1\r\n[aktualizace]\r\nonly one=1\r\n");
   const auto pred = Stav_A();
   std::string out, err;
-  EXPECT_EQ(Spustit_Nastroj("test trivasto", out, &err), 0);
+  EXPECT_EQ(Zavolat({"test", "trivasto"}, out, &err), 0);
   EXPECT_EQ(out, "2\ndata.ini\t2099-01-01\t0000-00-00\t9\naktualizace.dat\t" +
                      Datum_RRRR_MM_DD(Ted()) + "\t0000-00-00\t" + std::to_string(kDokonceni.size()) + "\n");
   EXPECT_EQ(Stav_A(), pred);
@@ -76,15 +80,15 @@ TEST_F(NastrojTest, TestPrintsResultAndUpdateListAndChangesNothing) {
   EXPECT_NE(err.find("nalezena nová aktualizace... Počet souborů: 1"), std::string::npos) << err;
 
   // A name without an update directory on the server: no source answers.
-  EXPECT_EQ(Spustit_Nastroj("test jina", out), 0);
+  EXPECT_EQ(Zavolat({"test", "jina"}, out), 0);
   EXPECT_EQ(out, "-200\n");
 }
 
 TEST_F(NastrojTest, InstallRunsOnlyForMissingFileAndEndsAfterStartingFinishingProgram) {
   std::string out;
-  EXPECT_EQ(Spustit_Nastroj("instalovat trivasto", out), 0);
+  EXPECT_EQ(Zavolat({"instalovat", "trivasto"}, out), 0);
   EXPECT_FALSE(fs::exists(A() / "log"));
-  EXPECT_EQ(Spustit_Nastroj("instalovat trivasto data.ini", out), 0);
+  EXPECT_EQ(Zavolat({"instalovat", "trivasto", "data.ini"}, out), 0);
   EXPECT_EQ(Precist(A() / "data.ini"), "nova data");
   std::string spusteno;
   for (int i = 0; i < 500 && spusteno.empty(); ++i) {
@@ -92,8 +96,8 @@ TEST_F(NastrojTest, InstallRunsOnlyForMissingFileAndEndsAfterStartingFinishingPr
     if (fs::exists(A() / "spusteno.txt")) spusteno = Precist(A() / "spusteno.txt");
   }
   EXPECT_EQ(spusteno, (A() / "Trivasto_aktualizace.exe").string() + "\ninstalovat\ntrivasto\ndata.ini\n");
-  EXPECT_EQ(Spustit_Nastroj("", out), 2);
-  EXPECT_EQ(Spustit_Nastroj("nic trivasto", out), 2);
+  EXPECT_EQ(Zavolat({}, out), 2);
+  EXPECT_EQ(Zavolat({"nic", "trivasto"}, out), 2);
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+#!/bin/sh
+printf '%s\n' "$@" > "$(dirname "$0")/spusteno.txt"
