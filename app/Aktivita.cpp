@@ -150,7 +150,7 @@ void TForm1::Timer_AktivityTimer() {
   Zobraz_Stav(false, CZ("Spouštím aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy + "...");
   // A backup that did not start shows as the old, inactive record again, and the next
   // checks repeat the restart; each failed start says why.
-  const std::string Program = Adresar_Programu() + "/Trivasto.exe";
+  const std::string Program = V_Adresari(Adresar_Programu(), "Trivasto.exe");
   int64_t Id_Procesu = 0;
   std::string Duvod;
   if (!Spustit_Program(Program, Uvozovat_Parametr(Nazev_Zalohy), true, Id_Procesu, &Duvod)) {

@@ -108,16 +108,16 @@ void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   Nastavit_Titulek(Hlavni_Okno, Nazev_Zalohy);
 
   // A folder that cannot be made shows later as log lines that cannot be written.
-  std::string Adresar = Adresar_Programu() + "/Log";
+  std::string Adresar = V_Adresari(Adresar_Programu(), "Log");
   Vytvorit_Podadresar(Adresar);
-  Adresar += "/" + Pocitac;
+  Adresar = V_Adresari(Adresar, Pocitac);
   Vytvorit_Podadresar(Adresar);
-  Adresar += "/" + Aplikace;
+  Adresar = V_Adresari(Adresar, Aplikace);
   Vytvorit_Podadresar(Adresar);
 
   const std::string Zaklad = Je_Aplikace_Pro_Zalohu(Aplikace) ? Nazev_Zalohy : Aplikace;
-  Log_Nastavit(Log_Chyby, Adresar + "/" + Zaklad + "_ERRORS.log", Limit_Logu);
-  Log_Nastavit(Log_OK, Adresar + "/" + Zaklad + "_OK.log", Limit_Logu);
+  Log_Nastavit(Log_Chyby, V_Adresari(Adresar, Zaklad + "_ERRORS.log"), Limit_Logu);
+  Log_Nastavit(Log_OK, V_Adresari(Adresar, Zaklad + "_OK.log"), Limit_Logu);
 
   Test_Instance(Hlavni_Okno, Nazev_Zalohy);
 

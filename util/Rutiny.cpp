@@ -89,6 +89,10 @@ void Nastavit_Cestu_Programu(const std::string& Cesta) {
   g_cesta_programu = Cesta;
 }
 
+std::string V_Adresari(const std::string& Adresar, const std::string& Jmeno) {
+  return Adresar + platforma::Oddelovac_Cesty + Jmeno;
+}
+
 std::string Adresar_Programu() {
   return Odstranit_Koncova_Lomitka(Adresar_Souboru(Cesta_Programu()));
 }

@@ -28,6 +28,8 @@ std::string Adresar_Souboru(const std::string& Cesta);
 std::string Cesta_Programu();
 void Nastavit_Cestu_Programu(const std::string& Cesta);
 std::string Adresar_Programu();
+// Jmeno inside the folder Adresar, joined with this system's separator.
+std::string V_Adresari(const std::string& Adresar, const std::string& Jmeno);
 std::string Adresar_Windows();
 std::string Rozvinout_SystemRoot(const std::string& Text);
 std::string Adresar_Temp();

@@ -337,3 +337,26 @@ TEST_F(Hlidac_Windows, ConnectionDroppedByTheServerIsRepairedWithoutAnErrorLine)
 }
 
 }  // namespace
+
+TEST_F(Hlidac_Windows, FailedStartIsAnErrorLineWithTheWindowsPathAndReason) {
+  // The backup application is missing from the program folder; the hung record has no ids.
+  fs::remove(Adresar / "Trivasto.exe");
+  Zapsat_Ini(0);
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
+      "\", \"nestartuje\", \"" + Pc8 + "\", \"C:\\\\data\")");
+  Sql("insert into trivasto_log (pc, data_name, posledni_aktivita) values (\"" + Pc8 +
+      "\", \"nestartuje\", now())");
+
+  const auto P = Hlidac("nestartuje");
+  ASSERT_TRUE(Dockat([&] { return !Log("NESTARTUJE", "_ERRORS.log").empty(); }, 120));
+  // The program's own path, joined with Windows' separator, and Windows' text of the reason.
+  const auto Chyby = Log("NESTARTUJE", "_ERRORS.log");
+  const std::string Zacatek =
+      CZ("Aplikaci TRIVASTO.EXE / NESTARTUJE se nepodařilo spustit... (") +
+      Utf8_Na_Cp1250(U8((Adresar / "Trivasto.exe").wstring())) + ": ";
+  EXPECT_EQ(Chyby[0].rfind(Zacatek, 0), 0u) << Chyby[0];
+  EXPECT_GT(Chyby[0].size(), Zacatek.size() + 1) << "no reason given: " << Chyby[0];
+  EXPECT_EQ(Chyby[0].back(), ')') << Chyby[0];
+  EXPECT_TRUE(P->Bezi());
+}
