@@ -1,10 +1,12 @@
 #include "common/Pomocnik.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace test {
 
@@ -45,6 +47,15 @@ std::string Precist(const std::filesystem::path& soubor) {
 void Zapsat(const std::filesystem::path& soubor, const std::string& obsah) {
   std::ofstream f(soubor, std::ios::binary | std::ios::trunc);
   f << obsah;
+}
+
+bool Dockat(const std::function<bool()>& Podminka, int Sekund) {
+  const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(Sekund);
+  while (std::chrono::steady_clock::now() < konec) {
+    if (Podminka()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return Podminka();
 }
 
 }  // namespace test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace test {
@@ -26,6 +27,10 @@ class Docasny_Adresar {
 
 std::string Precist(const std::filesystem::path& soubor);  // whole file, bytes
 void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
+
+// Waits until Podminka holds, for what another process does; the limit (seconds) only
+// ends a broken test. Whether it holds at the end.
+bool Dockat(const std::function<bool()>& Podminka, int Sekund = 30);
 
 }  // namespace test
 
