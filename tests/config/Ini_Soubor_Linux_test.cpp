@@ -1,10 +1,9 @@
 // The INI module's ways with Linux's own file system: permission bits, links, a full
-// disk, writers in several processes and a lock held by another process.
+// disk and a lock held by another process.
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -137,46 +136,6 @@ TEST_F(IniTest, PermissionsAndLinksOfTheFileAreRespected) {
   EXPECT_FALSE(ini.Zapsat_Text("S", "K", "5"));
   EXPECT_EQ(ini.Cist_Text("S", "K", "d"), "d");
   EXPECT_TRUE(fs::is_symlink(Soubor()));
-}
-
-// Programs of the family start together and each writes its defaults: every write of
-// every process must be in the file afterwards.
-TEST_F(IniTest, WritesOfSeveralProcessesAtOnceAreAllKept) {
-  constexpr int kProcesu = 4;
-  constexpr int kKlicu = 12;
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> deti;
-  for (int p = 0; p < kProcesu; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(start[1]);
-      char c;
-      (void)!read(start[0], &c, 1);  // all begin when the pipe is closed
-      TIniSoubor ini = Ini();
-      bool ok = true;
-      for (int k = 0; k < kKlicu; ++k)
-        ok = ini.Zapsat_Cislo(p % 2 ? "Licha" : "Suda", "K" + std::to_string(p) + "_" +
-                              std::to_string(k), k) && ok;
-      _exit(ok ? 0 : 1);
-    }
-    deti.push_back(pid);
-  }
-  close(start[0]);
-  close(start[1]);
-  for (pid_t pid : deti) {
-    int stav = 0;
-    ASSERT_EQ(waitpid(pid, &stav, 0), pid);
-    EXPECT_TRUE(WIFEXITED(stav) && WEXITSTATUS(stav) == 0);
-  }
-  TIniSoubor ini = Ini();
-  EXPECT_EQ(ini.Sekce().size(), 2u);
-  for (int p = 0; p < kProcesu; ++p)
-    for (int k = 0; k < kKlicu; ++k)
-      EXPECT_EQ(ini.Cist_Cislo(p % 2 ? "Licha" : "Suda", "K" + std::to_string(p) + "_" + std::to_string(k), -1), k)
-          << p << " " << k;
-  EXPECT_EQ(Jmena_V(adr_.Cesta()), std::set<std::string>{"Trivasto.ini"});
 }
 
 // A process that holds the file's lock and never lets go makes a write fail after a

@@ -8,6 +8,7 @@
 
 #include "common/Pomocnik.h"
 #include "tests/config/Ini_Pomocnik.h"
+#include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +215,63 @@ TEST_F(IniTest, RefusesNamesAndValuesThatCannotStandOnOneLine) {
   EXPECT_FALSE(ini.Zapsat_Text("S", "K", "1\r\n[Jina]\r\nHost=x"));
   EXPECT_FALSE(ini.Zapsat_Text("S", "K", std::string("a\0b", 3)));
   EXPECT_EQ(Obsah(), "[S]\r\nK=1\r\n");
+}
+
+constexpr int kKlicu = 12;
+
+// Writer P's keys: all of one section for the even writers, another for the odd ones.
+std::string Sekce_Zapisovatele(int P) { return P % 2 ? "Licha" : "Suda"; }
+std::string Klic_Zapisovatele(int P, int K) {
+  return "K" + std::to_string(P) + "_" + std::to_string(K);
+}
+
+// Run only as one of the writers (the test starts this same program for them): its
+// working folder, named by its number, stands in the folder of Trivasto.ini. Begins when
+// the file "start" appears there, and leaves "hotovo" in its folder at the end.
+TEST(PomocnyProces, DISABLED_Zapisuje) {
+  const fs::path kde = fs::current_path();
+  const int p = std::stoi(kde.filename().string());
+  test::Dockat([&] { return fs::exists(kde.parent_path() / "start"); }, 60);
+  TIniSoubor ini(Utf8_Na_Cp1250((kde.parent_path() / "Trivasto.ini").string()));
+  bool ok = true;
+  for (int k = 0; k < kKlicu; ++k)
+    ok = ini.Zapsat_Cislo(Sekce_Zapisovatele(p), Klic_Zapisovatele(p, k), k) && ok;
+  test::Zapsat(kde / "hotovo.n", ok ? "ok" : "chyba");
+  fs::rename(kde / "hotovo.n", kde / "hotovo");
+}
+
+const std::string kZapisovatel =
+    "--gtest_filter=PomocnyProces.DISABLED_Zapisuje --gtest_also_run_disabled_tests";
+
+// Programs of the family start together and each writes its defaults: every write of
+// every process must be in the file afterwards.
+TEST_F(IniTest, WritesOfSeveralProcessesAtOnceAreAllKept) {
+  constexpr int kProcesu = 4;
+  const fs::path puvodni = fs::current_path();
+  for (int p = 0; p < kProcesu; ++p) {
+    fs::create_directory(adr_ / std::to_string(p));
+    fs::current_path(adr_ / std::to_string(p));
+    int64_t pid = 0;
+    const bool spusteno = Spustit_Program(Cesta_Programu(), kZapisovatel, false, pid);
+    fs::current_path(puvodni);
+    ASSERT_TRUE(spusteno);
+  }
+  test::Zapsat(adr_ / "start", "");  // all begin together
+  for (int p = 0; p < kProcesu; ++p) {
+    const fs::path hotovo = adr_ / std::to_string(p) / "hotovo";
+    ASSERT_TRUE(test::Dockat([&] { return fs::exists(hotovo); }, 120)) << "writer " << p;
+    EXPECT_EQ(test::Precist(hotovo), "ok") << "writer " << p;
+  }
+  TIniSoubor ini = Ini();
+  EXPECT_EQ(ini.Sekce().size(), 2u);
+  for (int p = 0; p < kProcesu; ++p)
+    for (int k = 0; k < kKlicu; ++k)
+      EXPECT_EQ(ini.Cist_Cislo(Sekce_Zapisovatele(p), Klic_Zapisovatele(p, k), -1), k)
+          << p << " " << k;
+  // No temporary file is left beside it.
+  int souboru = 0;
+  for (const auto& e : fs::directory_iterator(adr_.Cesta())) souboru += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(souboru, 2);  // Trivasto.ini and start
 }
 
 TEST_F(IniTest, BadFilesGiveResultsNotCrashes) {
