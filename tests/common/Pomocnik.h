@@ -32,6 +32,14 @@ void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
 // ends a broken test. Whether it holds at the end.
 bool Dockat(const std::function<bool()>& Podminka, int Sekund = 30);
 
+// Starts this test program again as a second process, in the folder Slozka, running only
+// its disabled test PomocnyProces.DISABLED_<Test> (a helper the suite defines), as the
+// watchdog starts programs. Its process id; 0 when it could not be started.
+int64_t Spustit_Pomocny_Test(const std::filesystem::path& Slozka, const std::string& Test);
+
+// This program's file name as the watchdog names the programs it ends ("X.EXE").
+std::string Nazev_Programu_Testu();
+
 }  // namespace test
 
 namespace test {

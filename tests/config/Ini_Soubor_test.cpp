@@ -8,7 +8,6 @@
 
 #include "common/Pomocnik.h"
 #include "tests/config/Ini_Pomocnik.h"
-#include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace fs = std::filesystem;
@@ -240,21 +239,13 @@ TEST(PomocnyProces, DISABLED_Zapisuje) {
   fs::rename(kde / "hotovo.n", kde / "hotovo");
 }
 
-const std::string kZapisovatel =
-    "--gtest_filter=PomocnyProces.DISABLED_Zapisuje --gtest_also_run_disabled_tests";
-
 // Programs of the family start together and each writes its defaults: every write of
 // every process must be in the file afterwards.
 TEST_F(IniTest, WritesOfSeveralProcessesAtOnceAreAllKept) {
   constexpr int kProcesu = 4;
-  const fs::path puvodni = fs::current_path();
   for (int p = 0; p < kProcesu; ++p) {
     fs::create_directory(adr_ / std::to_string(p));
-    fs::current_path(adr_ / std::to_string(p));
-    int64_t pid = 0;
-    const bool spusteno = Spustit_Program(Cesta_Programu(), kZapisovatel, false, pid);
-    fs::current_path(puvodni);
-    ASSERT_TRUE(spusteno);
+    ASSERT_GT(test::Spustit_Pomocny_Test(adr_ / std::to_string(p), "Zapisuje"), 0);
   }
   test::Zapsat(adr_ / "start", "");  // all begin together
   for (int p = 0; p < kProcesu; ++p) {

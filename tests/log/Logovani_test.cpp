@@ -186,6 +186,41 @@ TEST_F(LogTest, UnwritablePlacesLoseTheLineQuietly) {
   EXPECT_EQ(test::Precist(Cesta("soubor")), "obsah");
 }
 
+// Run only as the second process (the test starts this same program for it): another
+// copy of the program in the middle of writing a line of X_OK.log in its working folder.
+// Says "drzi" in the file "stav" while it holds the log, lets go once "pust" appears,
+// then leaves "konec".
+TEST(PomocnyProces, DISABLED_DrziLog) {
+  const fs::path kde = fs::current_path();
+  TLog cizi;
+  Log_Nastavit(cizi, Utf8_Na_Cp1250((kde / "X_OK.log").string()), 0);
+  Log_Otevrit(cizi);
+  test::Zapsat(kde / "stav.n", cizi.Textovy_Soubor >= 0 ? "drzi" : "chyba");
+  fs::rename(kde / "stav.n", kde / "stav");
+  test::Dockat([&] { return fs::exists(kde / "pust"); }, 60);
+  Log_Zavrit(cizi);
+  test::Zapsat(kde / "konec", "");
+}
+
+TEST_F(LogTest, LineIsLostWhileAnotherProcessWritesAndWrittenAfter) {
+  Pevne_Hodiny();
+  TLog l = Log("X_OK.log");
+  Log_Zapsat(l, "prvni");
+  ASSERT_GT(test::Spustit_Pomocny_Test(adr_.Cesta(), "DrziLog"), 0);
+  ASSERT_TRUE(test::Dockat([&] { return fs::exists(Cesta("stav")); }));
+  ASSERT_EQ(test::Precist(Cesta("stav")), "drzi");
+  Log_Zapsat(l, "ztraceno");
+  EXPECT_FALSE(l.Otevreno);
+  // Readers are not kept out.
+  const std::string behem = test::Precist(Cesta("X_OK.log"));
+  test::Zapsat(Cesta("pust"), "");
+  ASSERT_TRUE(test::Dockat([&] { return fs::exists(Cesta("konec")); }));
+  Log_Zapsat(l, "druhy");
+  const std::string prvni = "2024-03-07 09:05:03.045: prvni\r\n";
+  EXPECT_EQ(behem, prvni);
+  EXPECT_EQ(test::Precist(Cesta("X_OK.log")), prvni + "2024-03-07 09:05:03.045: druhy\r\n");
+}
+
 TEST_F(LogTest, NestedCallIsDroppedButOtherLogsStillWrite) {
   TLog l = Log("X_OK.log");
   TLog jiny = Log("Y_OK.log");

@@ -33,28 +33,17 @@ TEST(PomocnyProces, DISABLED_Ceka) {
   std::this_thread::sleep_for(std::chrono::minutes(2));
 }
 
-const std::string kPomocnik =
-    "--gtest_filter=PomocnyProces.DISABLED_Ceka --gtest_also_run_disabled_tests";
-
-// This program's file name as the watchdog names the programs it ends.
-std::string Nazev_Programu() { return Velka_Pismena(Jmeno_Souboru(Cesta_Programu())); }
-
 class Procesy : public ::testing::Test {
  protected:
   // Starts the second process in the test's folder; its id.
   int64_t Spustit() {
-    const fs::path puvodni = fs::current_path();
-    fs::current_path(d.Cesta());
-    int64_t pid = 0;
-    const bool spusteno = Spustit_Program(Cesta_Programu(), kPomocnik, false, pid);
-    fs::current_path(puvodni);
-    EXPECT_TRUE(spusteno);
+    const int64_t pid = test::Spustit_Pomocny_Test(d.Cesta(), "Ceka");
     EXPECT_GT(pid, 0);
     if (pid > 0) spustene.push_back(pid);
     return pid;
   }
   void TearDown() override {
-    for (int64_t pid : spustene) Ukoncit_Proces(pid, Nazev_Programu());
+    for (int64_t pid : spustene) Ukoncit_Proces(pid, test::Nazev_Programu_Testu());
   }
   test::Docasny_Adresar d;
   std::vector<int64_t> spustene;
@@ -72,8 +61,8 @@ TEST_F(Procesy, StartedProgramRunsInTheCallersFolderAndEndsOnlyUnderItsOwnName) 
   EXPECT_EQ(Ukoncit_Proces(pid, "ROBOCOPY.EXE"), 3);
   // Its own name, in other letter case than the file's, ends it; once it is gone,
   // nothing is there to end.
-  EXPECT_EQ(Ukoncit_Proces(pid, Nazev_Programu()), 0);
-  EXPECT_TRUE(Dockat([&] { return Ukoncit_Proces(pid, Nazev_Programu()) == 3; }))
+  EXPECT_EQ(Ukoncit_Proces(pid, test::Nazev_Programu_Testu()), 0);
+  EXPECT_TRUE(Dockat([&] { return Ukoncit_Proces(pid, test::Nazev_Programu_Testu()) == 3; }))
       << "the ended process is still there";
 }
 
