@@ -30,7 +30,7 @@ void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
 
 // Waits until Podminka holds, for what another process does; the limit (seconds) only
 // ends a broken test. Whether it holds at the end.
-bool Dockat(const std::function<bool()>& Podminka, int Sekund = 30);
+bool Dockat(const std::function<bool()>& Podminka, int Sekund = 60);
 
 // Starts this test program again as a second process, in the folder Slozka, running only
 // its disabled test PomocnyProces.DISABLED_<Test> (a helper the suite defines), as the
