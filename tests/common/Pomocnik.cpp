@@ -1,10 +1,15 @@
 #include "common/Pomocnik.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
+
+#include "util/Rutiny.h"
+#include "util/Text.h"
 
 namespace test {
 
@@ -45,6 +50,31 @@ std::string Precist(const std::filesystem::path& soubor) {
 void Zapsat(const std::filesystem::path& soubor, const std::string& obsah) {
   std::ofstream f(soubor, std::ios::binary | std::ios::trunc);
   f << obsah;
+}
+
+int64_t Spustit_Pomocny_Test(const std::filesystem::path& Slozka, const std::string& Test) {
+  const std::filesystem::path puvodni = std::filesystem::current_path();
+  std::error_code ec;
+  std::filesystem::current_path(Slozka, ec);
+  if (ec) return 0;
+  int64_t pid = 0;
+  const bool spusteno = Spustit_Program(
+      Cesta_Programu(),
+      "--gtest_filter=PomocnyProces.DISABLED_" + Test + " --gtest_also_run_disabled_tests", false,
+      pid);
+  std::filesystem::current_path(puvodni, ec);
+  return spusteno ? pid : 0;
+}
+
+std::string Nazev_Programu_Testu() { return Velka_Pismena(Jmeno_Souboru(Cesta_Programu())); }
+
+bool Dockat(const std::function<bool()>& Podminka, int Sekund) {
+  const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(Sekund);
+  while (std::chrono::steady_clock::now() < konec) {
+    if (Podminka()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return Podminka();
 }
 
 }  // namespace test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace test {
@@ -26,6 +27,18 @@ class Docasny_Adresar {
 
 std::string Precist(const std::filesystem::path& soubor);  // whole file, bytes
 void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
+
+// Waits until Podminka holds, for what another process does; the limit (seconds) only
+// ends a broken test. Whether it holds at the end.
+bool Dockat(const std::function<bool()>& Podminka, int Sekund = 60);
+
+// Starts this test program again as a second process, in the folder Slozka, running only
+// its disabled test PomocnyProces.DISABLED_<Test> (a helper the suite defines), as the
+// watchdog starts programs. Its process id; 0 when it could not be started.
+int64_t Spustit_Pomocny_Test(const std::filesystem::path& Slozka, const std::string& Test);
+
+// This program's file name as the watchdog names the programs it ends ("X.EXE").
+std::string Nazev_Programu_Testu();
 
 }  // namespace test
 

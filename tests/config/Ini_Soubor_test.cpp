@@ -1,41 +1,25 @@
 #include "config/Ini_Soubor.h"
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fcntl.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <random>
-#include <set>
 
 #include "common/Pomocnik.h"
-#include "common/Poruchy.h"
+#include "tests/config/Ini_Pomocnik.h"
 #include "util/Text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// cp1250 from UTF-8, short enough for tables.
-std::string C(const std::string& utf8) { return Utf8_Na_Cp1250(utf8); }
+using test::C;
+using test::IniTest;
 
 bool Stejne(const std::string& a, const std::string& b) {
   return Velka_Pismena(a) == Velka_Pismena(b);
 }
-
-class IniTest : public ::testing::Test {
- protected:
-  fs::path Soubor() const { return adr_ / "Trivasto.ini"; }
-  TIniSoubor Ini() const { return TIniSoubor(Utf8_Na_Cp1250(Soubor().string())); }
-  void Zapsat(const std::string& obsah) const { test::Zapsat(Soubor(), obsah); }
-  std::string Obsah() const { return test::Precist(Soubor()); }
-
-  test::Docasny_Adresar adr_;
-};
 
 // As the Windows functions leave it: CR LF, names in the case they were written with.
 const std::string kWindows =
@@ -232,171 +216,53 @@ TEST_F(IniTest, RefusesNamesAndValuesThatCannotStandOnOneLine) {
   EXPECT_EQ(Obsah(), "[S]\r\nK=1\r\n");
 }
 
-TEST_F(IniTest, WriteKeepsModeAndSymlinkAndLeavesNoTemporaryFile) {
-  Zapsat("[S]\r\nK=1\r\n");
-  fs::permissions(Soubor(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink(Soubor(), adr_ / "odkaz.ini");
-  TIniSoubor odkaz(Utf8_Na_Cp1250((adr_ / "odkaz.ini").string()));
-  ASSERT_TRUE(odkaz.Zapsat_Text("S", "K", "2"));
-  EXPECT_TRUE(fs::is_symlink(adr_ / "odkaz.ini"));
-  EXPECT_EQ(Obsah(), "[S]\r\nK=2\r\n");
-  EXPECT_EQ(fs::status(Soubor()).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  size_t polozek = 0;
-  for (const auto& e : fs::directory_iterator(adr_.Cesta())) polozek += e.exists() ? 1 : 0;
-  EXPECT_EQ(polozek, 2u);
+constexpr int kKlicu = 12;
+
+// Writer P's keys: all of one section for the even writers, another for the odd ones.
+std::string Sekce_Zapisovatele(int P) { return P % 2 ? "Licha" : "Suda"; }
+std::string Klic_Zapisovatele(int P, int K) {
+  return "K" + std::to_string(P) + "_" + std::to_string(K);
 }
 
-std::set<std::string> Jmena_V(const fs::path& Adresar) {
-  std::set<std::string> jmena;
-  for (const auto& e : fs::directory_iterator(Adresar)) jmena.insert(e.path().filename());
-  return jmena;
-}
-
-// The file system full to its last block: a write that needs one more block fails and
-// leaves every byte of the file as it was, however the file would be written; a
-// change that fits into the file's last block is written.
-TEST(IniPlnyDisk, WriteThatDoesNotFitFailsAndKeepsEveryByte) {
-  test::Maly_Disk disk;
-  if (!disk.Pripojeno()) GTEST_SKIP() << disk.Duvod();
-  // About 4000 bytes: one block, with some room left in it. The keys at its end are
-  // what a cut write would lose first.
-  const std::string obsah = "[Vypln]\r\n;" + std::string(3900, 'x') + "\r\n" +
-                            C("[PC1 - TRIVASTO_HLIDAC.EXE]\r\nDoba nečinnosti=30\r\n") +
-                            "[Update]\r\nAdresa=\\\\Server\r\n";
-  ASSERT_LT(obsah.size(), 4000u);
-  enum Zpusob { Nahrazeni, Dva_Odkazy, Slozka_Jen_Ke_Cteni };
-  for (const Zpusob zpusob : {Nahrazeni, Dva_Odkazy, Slozka_Jen_Ke_Cteni}) {
-    SCOPED_TRACE(zpusob);
-    const fs::path slozka = disk / ("s" + std::to_string(zpusob));
-    fs::create_directory(slozka);
-    const fs::path soubor = slozka / "Trivasto.ini";
-    test::Zapsat(soubor, obsah);
-    if (zpusob == Dva_Odkazy) fs::create_hard_link(soubor, disk / "druhy.ini");
-    if (zpusob == Slozka_Jen_Ke_Cteni) fs::permissions(slozka, fs::perms::owner_read | fs::perms::owner_exec);
-    disk.Zaplnit();
-    {
-      test::Bez_Prava_Prepsat pravo;
-      ASSERT_TRUE(pravo.Platne());
-      const auto pred = Jmena_V(slozka);
-      TIniSoubor ini(Utf8_Na_Cp1250(soubor.string()));
-      EXPECT_FALSE(ini.Zapsat_Text("Vypln", "Dlouhy", std::string(500, 'd')));
-      EXPECT_FALSE(ini.Zapsat_Text("Nova", "K", std::string(200, 'n')));
-      EXPECT_EQ(test::Precist(soubor), obsah);
-      EXPECT_EQ(Jmena_V(slozka), pred);  // no temporary file left behind
-      EXPECT_EQ(ini.Cist_Cislo("PC1 - TRIVASTO_HLIDAC.EXE", C("Doba nečinnosti"), 1), 30);
-      // Forty more bytes fit into the block the file has.
-      ASSERT_TRUE(ini.Zapsat_Text("Update", "Adresa", "\\\\Server\\zalohy\\trivasto\\nova"));
-      EXPECT_EQ(ini.Cist_Text("Update", "Adresa", ""), "\\\\Server\\zalohy\\trivasto\\nova");
-      EXPECT_EQ(ini.Cist_Cislo("PC1 - TRIVASTO_HLIDAC.EXE", C("Doba nečinnosti"), 1), 30);
-    }
-    if (zpusob == Dva_Odkazy) {
-      EXPECT_EQ(test::Precist(disk / "druhy.ini"), test::Precist(soubor));
-      fs::remove(disk / "druhy.ini");
-    }
-    fs::permissions(slozka, fs::perms::owner_all);
-    disk.Uvolnit();
-  }
-}
-
-TEST_F(IniTest, PermissionsAndLinksOfTheFileAreRespected) {
-  // A file nobody may write is left alone, root or not; a write that changes nothing
-  // still succeeds.
-  Zapsat("[S]\r\nK=1\r\n");
-  fs::permissions(Soubor(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  TIniSoubor ini = Ini();
-  EXPECT_FALSE(ini.Zapsat_Text("S", "K", "2"));
-  EXPECT_FALSE(ini.Zapsat_Text("S", "Novy", "2"));
-  EXPECT_TRUE(ini.Zapsat_Text("S", "K", "1"));
-  EXPECT_EQ(Obsah(), "[S]\r\nK=1\r\n");
-  EXPECT_EQ(fs::status(Soubor()).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(Jmena_V(adr_.Cesta()), std::set<std::string>{"Trivasto.ini"});
-  fs::remove(Soubor());
-
-  // Both names of a hard-linked file keep one file with the new content.
-  Zapsat("[S]\r\nK=1\r\n");
-  fs::create_hard_link(Soubor(), adr_ / "druhy.ini");
-  ASSERT_TRUE(ini.Zapsat_Text("S", "K", "2"));
-  EXPECT_EQ(fs::hard_link_count(Soubor()), 2u);
-  EXPECT_EQ(test::Precist(adr_ / "druhy.ini"), "[S]\r\nK=2\r\n");
-  EXPECT_EQ(Jmena_V(adr_.Cesta()), (std::set<std::string>{"Trivasto.ini", "druhy.ini"}));
-  fs::remove(adr_ / "druhy.ini");
-  fs::remove(Soubor());
-
-  // A link to a file not made yet makes it, relative to the link, and stays a link; a
-  // link into a folder that does not exist, or a loop of links, writes nothing.
-  fs::create_directory(adr_ / "cil");
-  fs::create_symlink("cil/skutecny.ini", Soubor());
-  ASSERT_TRUE(ini.Zapsat_Text("S", "K", "3"));
-  EXPECT_TRUE(fs::is_symlink(Soubor()));
-  EXPECT_EQ(test::Precist(adr_ / "cil" / "skutecny.ini"), "[S]\r\nK=3\r\n");
-  fs::remove(Soubor());
-  fs::create_symlink("chybi/x.ini", Soubor());
-  EXPECT_FALSE(ini.Zapsat_Text("S", "K", "4"));
-  EXPECT_TRUE(fs::is_symlink(Soubor()));
-  EXPECT_FALSE(fs::exists(adr_ / "chybi"));
-  fs::remove(Soubor());
-  fs::create_symlink("smycka.ini", Soubor());
-  fs::create_symlink("Trivasto.ini", adr_ / "smycka.ini");
-  EXPECT_FALSE(ini.Zapsat_Text("S", "K", "5"));
-  EXPECT_EQ(ini.Cist_Text("S", "K", "d"), "d");
-  EXPECT_TRUE(fs::is_symlink(Soubor()));
+// Run only as one of the writers (the test starts this same program for them): its
+// working folder, named by its number, stands in the folder of Trivasto.ini. Begins when
+// the file "start" appears there, and leaves "hotovo" in its folder at the end.
+TEST(PomocnyProces, DISABLED_Zapisuje) {
+  const fs::path kde = fs::current_path();
+  const int p = std::stoi(kde.filename().string());
+  test::Dockat([&] { return fs::exists(kde.parent_path() / "start"); }, 60);
+  TIniSoubor ini(Utf8_Na_Cp1250((kde.parent_path() / "Trivasto.ini").string()));
+  bool ok = true;
+  for (int k = 0; k < kKlicu; ++k)
+    ok = ini.Zapsat_Cislo(Sekce_Zapisovatele(p), Klic_Zapisovatele(p, k), k) && ok;
+  test::Zapsat(kde / "hotovo.n", ok ? "ok" : "chyba");
+  fs::rename(kde / "hotovo.n", kde / "hotovo");
 }
 
 // Programs of the family start together and each writes its defaults: every write of
 // every process must be in the file afterwards.
 TEST_F(IniTest, WritesOfSeveralProcessesAtOnceAreAllKept) {
   constexpr int kProcesu = 4;
-  constexpr int kKlicu = 12;
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> deti;
   for (int p = 0; p < kProcesu; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(start[1]);
-      char c;
-      (void)!read(start[0], &c, 1);  // all begin when the pipe is closed
-      TIniSoubor ini = Ini();
-      bool ok = true;
-      for (int k = 0; k < kKlicu; ++k)
-        ok = ini.Zapsat_Cislo(p % 2 ? "Licha" : "Suda", "K" + std::to_string(p) + "_" +
-                              std::to_string(k), k) && ok;
-      _exit(ok ? 0 : 1);
-    }
-    deti.push_back(pid);
+    fs::create_directory(adr_ / std::to_string(p));
+    ASSERT_GT(test::Spustit_Pomocny_Test(adr_ / std::to_string(p), "Zapisuje"), 0);
   }
-  close(start[0]);
-  close(start[1]);
-  for (pid_t pid : deti) {
-    int stav = 0;
-    ASSERT_EQ(waitpid(pid, &stav, 0), pid);
-    EXPECT_TRUE(WIFEXITED(stav) && WEXITSTATUS(stav) == 0);
+  test::Zapsat(adr_ / "start", "");  // all begin together
+  for (int p = 0; p < kProcesu; ++p) {
+    const fs::path hotovo = adr_ / std::to_string(p) / "hotovo";
+    ASSERT_TRUE(test::Dockat([&] { return fs::exists(hotovo); }, 120)) << "writer " << p;
+    EXPECT_EQ(test::Precist(hotovo), "ok") << "writer " << p;
   }
   TIniSoubor ini = Ini();
   EXPECT_EQ(ini.Sekce().size(), 2u);
   for (int p = 0; p < kProcesu; ++p)
     for (int k = 0; k < kKlicu; ++k)
-      EXPECT_EQ(ini.Cist_Cislo(p % 2 ? "Licha" : "Suda", "K" + std::to_string(p) + "_" + std::to_string(k), -1), k)
+      EXPECT_EQ(ini.Cist_Cislo(Sekce_Zapisovatele(p), Klic_Zapisovatele(p, k), -1), k)
           << p << " " << k;
-  EXPECT_EQ(Jmena_V(adr_.Cesta()), std::set<std::string>{"Trivasto.ini"});
-}
-
-// A process that holds the file's lock and never lets go makes a write fail after a
-// few seconds instead of hanging the program; reading still gives the values.
-TEST_F(IniTest, LockHeldForEverFailsTheWriteButNotTheRead) {
-  Zapsat("[S]\r\nK=1\r\n");
-  const int fd = open(Soubor().c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  TIniSoubor ini = Ini();
-  EXPECT_FALSE(ini.Zapsat_Text("S", "K", "2"));
-  EXPECT_EQ(ini.Cist_Text("S", "K", ""), "1");
-  close(fd);
-  EXPECT_TRUE(ini.Zapsat_Text("S", "K", "2"));
-  EXPECT_EQ(Obsah(), "[S]\r\nK=2\r\n");
+  // No temporary file is left beside it.
+  int souboru = 0;
+  for (const auto& e : fs::directory_iterator(adr_.Cesta())) souboru += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(souboru, 2);  // Trivasto.ini and start
 }
 
 TEST_F(IniTest, BadFilesGiveResultsNotCrashes) {

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <chrono>
+#include <thread>
 
-#include <QCursor>
-#include <QGuiApplication>
-
-#include "common/Qt_Aplikace.h"
 #include "sql/SQLUnit.h"
 #include "tests/sql/SQL_Pomocnik.h"
+#include "ui/Aplikace.h"
 #include "util/Text.h"
 
 namespace {
@@ -133,7 +131,7 @@ TEST_F(Sezeni, OpeningAnOpenSessionClosesItsConnectionFirst) {
     Provest(Relace, "select count(*) from information_schema.processlist where id = " + Stare_Id);
     Pocet = Hodnota(Relace, 0, 0);
     if (Pocet == "0") break;
-    usleep(20000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(Pocet, "0");
 }
@@ -151,33 +149,37 @@ TEST_F(Sezeni, ClosingReleasesTheResultAndIsHarmlessTwice) {
 }
 
 TEST_F(Sezeni, BusyCursorOnlyWhileAnOperationRuns) {
-  test::Qt_Aplikace();
-  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // The program's application object, which owns the cursor over its windows.
+  static int argc = 1;
+  static char nazev[] = "trivasto_test";
+  static char* argv[] = {nazev, nullptr};
+  static TAplikace* Aplikace = new TAplikace(argc, argv);  // lives until the process ends
+  ASSERT_NE(Aplikace, nullptr);
+  ASSERT_EQ(Kurzor_Aplikace(), Bez_Kurzoru_Aplikace);
 
   TSQL S;
   S.Menit_Kurzor = true;
   EXPECT_EQ(SQL_Kurzor_Nastavit(S), Bez_Kurzoru);
-  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  EXPECT_EQ(Kurzor_Aplikace(), Kurzor_Prace);
   // Nested: the busy cursor is already there and comes back as the saved one.
   const TKurzor Vnitrni = SQL_Kurzor_Nastavit(S);
-  EXPECT_EQ(Vnitrni, Qt::BusyCursor);
+  EXPECT_EQ(Vnitrni, Kurzor_Prace);
   SQL_Kurzor_Obnovit(S, Vnitrni);
-  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  EXPECT_EQ(Kurzor_Aplikace(), Kurzor_Prace);
   SQL_Kurzor_Obnovit(S, Bez_Kurzoru);
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Kurzor_Aplikace(), Bez_Kurzoru_Aplikace);
 
   // Without Menit_Kurzor nothing changes.
   S.Menit_Kurzor = false;
   SQL_Kurzor_Nastavit(S);
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Kurzor_Aplikace(), Bez_Kurzoru_Aplikace);
 
   // A whole opening and a statement leave the cursor as they found it.
   TSQL T;
   ASSERT_NO_FATAL_FAILURE(test::Otevrit(T, Databaze));
   Provest(T, "select 1");
   SQL_Zavrit(T);
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Kurzor_Aplikace(), Bez_Kurzoru_Aplikace);
 }
 
 }  // namespace

@@ -3,18 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "sql/SQL_Okno.h"
 #include "sql/SQLUnit.h"
 #include "tests/sql/SQL_Pomocnik.h"
+#include "ui/Aplikace.h"
 
 namespace {
 
 class Bez_Aplikace : public test::Databazovy_Test {};
 
 TEST_F(Bez_Aplikace, WindowThatCannotBeShownIsSwitchedOffAndTheOpeningGoesOn) {
-  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  ASSERT_FALSE(Okna_K_Dispozici());
   TSQL S;
   S.Zobrazovat_Okno = true;
   std::string Chyba;

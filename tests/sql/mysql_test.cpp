@@ -3,10 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Platforma.h"
 #include "sql/SQLUnit.h"
+#include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace {
+
+// Libraries of this system for the cases below: the client library under another name
+// than the default one, and a real library that is no client library.
+struct TKnihovny {
+  std::string Klient_Jinak;
+  std::string Jina;
+};
+
+TKnihovny Knihovny_Systemu() {
+  if (platforma::Oddelovac_Cesty == '\\')  // Windows: the DLLs beside the test program
+    return {Adresar_Programu() + "\\libmysql.dll", "libwinpthread-1.dll"};
+  return {"libmariadb.so", "libz.so.1"};  // the development link of the same library
+}
 
 TEST(MySQLBinding, DefaultLibraryLoadsWithTheFiveOldNamesMissing) {
   // This library no longer exports five of the old names: status 2, yet usable.
@@ -27,7 +42,7 @@ TEST(MySQLBinding, DefaultLibraryLoadsWithTheFiveOldNamesMissing) {
 
 TEST(MySQLBinding, TheSettingNamesTheDefaultFile) {
   const std::string Puvodni = MySQL_Jmeno_Knihovny;
-  MySQL_Jmeno_Knihovny = "libmariadb.so";  // the development link of the same library
+  MySQL_Jmeno_Knihovny = Knihovny_Systemu().Klient_Jinak;
   EXPECT_EQ(MySQL_Nacist(""), 2);
   MySQL_Jmeno_Knihovny = "/nonexistent/libmariadb.so.3";
   EXPECT_EQ(MySQL_Nacist(""), 1);
@@ -51,7 +66,7 @@ TEST(MySQLBinding, MissingLibraryMakesEveryOpeningFailWith100) {
 
 TEST(MySQLBinding, LoadedLibraryWithoutTheCalledEntryPointsIsRefusedLikeAMissingOne) {
   // A real library that is not a client library: it loads, every name is missing.
-  EXPECT_EQ(MySQL_Nacist("libz.so.1"), 2);
+  EXPECT_EQ(MySQL_Nacist(Knihovny_Systemu().Jina), 2);
   EXPECT_NE(Knihovna_MySQL, nullptr);
   EXPECT_FALSE(MySQL_Pouzitelna());
 

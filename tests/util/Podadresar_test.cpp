@@ -34,9 +34,10 @@ TEST_F(Podadresar, TrailingAndDoubledSeparators) {
   EXPECT_TRUE(fs::is_directory(d / "p/q"));
 }
 
-TEST_F(Podadresar, CzechNamesBecomeUtf8OnDisk) {
+// On disk in the system's own encoding of names: UTF-8 on Linux, UTF-16 on Windows.
+TEST_F(Podadresar, CzechNamesReachTheDiskWhole) {
   EXPECT_EQ(Vytvorit_Podadresar(z + Utf8_Na_Cp1250("/Log/PC1/ZÁLOHA")), 0);
-  EXPECT_TRUE(fs::is_directory(d / "Log/PC1/ZÁLOHA"));
+  EXPECT_TRUE(fs::is_directory(d.Cesta() / fs::path(u8"Log/PC1/ZÁLOHA")));
 }
 
 TEST_F(Podadresar, Failures) {

@@ -1,20 +1,15 @@
+// Starting a program and ending it by its id, with this test program itself as the
+// second process: the same on every system.
+
 #include "util/Procesy.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <QProcess>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <utility>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <thread>
+#include <vector>
 
 #include "common/Pomocnik.h"
 #include "util/Rutiny.h"
@@ -24,190 +19,63 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Waits for something a child process does; the limit only ends a broken test.
-bool Dockat(const std::function<bool()>& Podminka) {
-  const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < konec) {
-    if (Podminka()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+using test::Dockat;
+
+// Run only as the second process (the tests start this same program for it): writes
+// its working folder to kde.txt there, then waits to be ended (two minutes at most).
+TEST(PomocnyProces, DISABLED_Ceka) {
+  {
+    std::ofstream f(fs::current_path() / "kde.n", std::ios::binary);
+    const std::u8string kde = fs::current_path().u8string();
+    f << std::string(kde.begin(), kde.end());
   }
-  return Podminka();
+  fs::rename(fs::current_path() / "kde.n", fs::current_path() / "kde.txt");  // whole or not at all
+  std::this_thread::sleep_for(std::chrono::minutes(2));
 }
 
-// The process is gone and reaped: no entry, not even a zombie's.
-bool Skoncil(int64_t pid) {
-  return Dockat([pid] { return !fs::exists("/proc/" + std::to_string(pid)); });
-}
-
-std::string Stav_Procesu(int64_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string radek;
-  std::getline(f, radek);
-  const size_t z = radek.rfind(')');
-  return z == std::string::npos || z + 2 >= radek.size() ? "" : radek.substr(z + 2, 1);
-}
-
-std::string Cp(const fs::path& p) { return Utf8_Na_Cp1250(p.string()); }
-
-TEST(Procesy, SpustitProgramPassesSplitArgumentsEnvironmentAndNoDescriptors) {
-  test::Docasny_Adresar d;
-  // A descriptor this process opened without close-on-exec must not reach the child.
-  const int otevreny = open("/dev/null", O_RDONLY);
-  ASSERT_GE(otevreny, 3);
-  setenv("TRIVASTO_ZKOUSKA", "hodnota", 1);
-  const std::string skript =
-      "cd \"$1\" && printf '%s\\n' \"$0\" \"$2\" > args && printf '%s' \"$TRIVASTO_ZKOUSKA\" > env"
-      " && exec > fds && ls /proc/$$/fd && echo ok > hotovo";
-  const std::string uloha = Utf8_Na_Cp1250("záloha \"1\" \\x");
-  const std::string parametry = "-c " + Uvozovat_Parametr(skript) + " " + Uvozovat_Parametr(uloha) +
-                                " " + Uvozovat_Parametr(Cp(d.Cesta())) + " \"dva  slova\"";
-  int64_t pid = -1;
-  ASSERT_TRUE(Spustit_Program("/bin/sh", parametry, true, pid));
-  close(otevreny);
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(Dockat([&] { return fs::exists(d / "hotovo"); }));
-  EXPECT_EQ(test::Precist(d / "args"), "záloha \"1\" \\x\ndva  slova\n");
-  EXPECT_EQ(test::Precist(d / "env"), "hodnota");
-  EXPECT_EQ(test::Precist(d / "fds"), "0\n1\n2\n");
-  EXPECT_TRUE(Skoncil(pid)) << "the ended child stays a zombie";
-  unsetenv("TRIVASTO_ZKOUSKA");
-}
-
-TEST(Procesy, SpustitProgramRunsInTheCallersDirectory) {
-  test::Docasny_Adresar d;
-  const fs::path puvodni = fs::current_path();
-  fs::current_path(d.Cesta());
-  int64_t pid = 0;
-  const bool spusteno = Spustit_Program("/bin/sh", "-c \"pwd > kde\"", false, pid);
-  fs::current_path(puvodni);
-  ASSERT_TRUE(spusteno);
-  ASSERT_TRUE(Skoncil(pid));
-  EXPECT_EQ(test::Precist(d / "kde"), d.Text() + "\n");
-}
-
-TEST(Procesy, SpustitProgramFailures) {
-  test::Docasny_Adresar d;
-  test::Zapsat(d / "neni_spustitelny", "#!/bin/sh\n");
-  // Each failure comes with the system's reason.
-  const std::pair<std::string, int> Pripady[] = {
-      {Cp(d / "neni"), ENOENT}, {Cp(d / "neni_spustitelny"), EACCES}, {"", ENOENT}};
-  for (const auto& [program, chyba] : Pripady) {
-    int64_t pid = 77;
-    std::string duvod;
-    EXPECT_FALSE(Spustit_Program(program, "a", true, pid, &duvod)) << program;
-    EXPECT_EQ(pid, 0);
-    EXPECT_EQ(duvod, Utf8_Na_Cp1250(std::strerror(chyba))) << program;
-  }
-}
-
-TEST(Procesy, QProcessKeepsItsExitStatusBesideOurChildren) {
-  int64_t pid = 0;
-  ASSERT_TRUE(Spustit_Program("/bin/sh", "-c \"exit 3\"", true, pid));
-  QProcess p;
-  p.start("/bin/sh", {"-c", "exit 7"});
-  ASSERT_TRUE(p.waitForFinished(20000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 7);
-  EXPECT_TRUE(Skoncil(pid));
-}
-
-TEST(Procesy, SpustitNaPozadiDetachesFromSessionAndStreams) {
-  test::Docasny_Adresar d;
-  const fs::path skript = d / "server.sh";
-  test::Zapsat(skript, "#!/bin/sh\ncd '" + d.Text() +
-                           "'\np=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                           "echo \"$p\" > proudy\n"
-                           "echo $$ > pid\ncut -d' ' -f6 /proc/$$/stat > sezeni\n"
-                           "echo ok > hotovo\n");
-  fs::permissions(skript, fs::perms::owner_all);
-  ASSERT_TRUE(Spustit_Na_Pozadi(Cp(skript)));
-  ASSERT_TRUE(Dockat([&] { return fs::exists(d / "hotovo"); }));
-  EXPECT_EQ(test::Precist(d / "proudy"), "/dev/null\n/dev/null\n/dev/null\n");
-  EXPECT_EQ(test::Precist(d / "sezeni"), test::Precist(d / "pid"));  // leads its own session
-
-  test::Zapsat(d / "neni_spustitelny", "#!/bin/sh\n");
-  EXPECT_FALSE(Spustit_Na_Pozadi(Cp(d / "neni_spustitelny")));
-  EXPECT_FALSE(Spustit_Na_Pozadi(Cp(d / "neni")));
-}
-
-class Ukoncit : public ::testing::Test {
+class Procesy : public ::testing::Test {
  protected:
-  // A copy of sleep under the given file name.
-  fs::path Kopie(const std::string& Jmeno) {
-    const fs::path kopie = d / Jmeno;
-    fs::copy_file("/bin/sleep", kopie, fs::copy_options::overwrite_existing);
-    fs::permissions(kopie, fs::perms::owner_all);
-    return kopie;
-  }
-  // Starts Program the way the watchdog starts programs, for a long sleep.
-  int64_t Spustit(const fs::path& Program, const std::string& Ocekavany_Nazev) {
-    int64_t pid = 0;
-    EXPECT_TRUE(Spustit_Program(Cp(Program), "60", true, pid));
-    spustene.push_back(pid);
-    // The name is the new one only once the program image is loaded.
-    EXPECT_TRUE(Dockat([&] {
-      std::ifstream f("/proc/" + std::to_string(pid) + "/comm");
-      std::string n;
-      return std::getline(f, n) && n == Ocekavany_Nazev;
-    }));
+  // Starts the second process in the test's folder; its id.
+  int64_t Spustit() {
+    const int64_t pid = test::Spustit_Pomocny_Test(d.Cesta(), "Ceka");
+    EXPECT_GT(pid, 0);
+    if (pid > 0) spustene.push_back(pid);
     return pid;
   }
   void TearDown() override {
-    // Only what still runs a copy from this test's folder: an id may have been reused.
-    for (int64_t pid : spustene) {
-      std::error_code ec;
-      const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-      if (!ec && exe.parent_path() == d.Cesta()) kill(static_cast<pid_t>(pid), SIGKILL);
-    }
+    for (int64_t pid : spustene) Ukoncit_Proces(pid, test::Nazev_Programu_Testu());
   }
   test::Docasny_Adresar d;
   std::vector<int64_t> spustene;
 };
 
-TEST_F(Ukoncit, EndsTheExpectedProgramWhateverTheLetterCase) {
-  struct {
-    std::string soubor, jmeno_procesu, ocekavany;
-  } const pripady[] = {
-      {"Trivasto.exe", "Trivasto.exe", "TRIVASTO.EXE"},
-      {"robocopy.exe", "robocopy.exe", "ROBOCOPY.EXE"},
-      // The kernel keeps 15 characters of the name; the expected one is cut the same way.
-      {"Robocopy_dlouhy_nazev.exe", "Robocopy_dlouhy", "ROBOCOPY_DLOUHY_NAZEV.EXE"},
-  };
-  for (const auto& p : pripady) {
-    const int64_t pid = Spustit(Kopie(p.soubor), p.jmeno_procesu);
-    EXPECT_EQ(Ukoncit_Proces(pid, p.ocekavany), 0) << p.soubor;
-    EXPECT_TRUE(Skoncil(pid)) << p.soubor;
-  }
-}
-
-TEST_F(Ukoncit, LeavesAnotherProgramAlone) {
-  const int64_t pid = Spustit(Kopie("jiny_program"), "jiny_program");
+TEST_F(Procesy, StartedProgramRunsInTheCallersFolderAndEndsOnlyUnderItsOwnName) {
+  const int64_t pid = Spustit();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(Dockat([&] { return fs::exists(d / "kde.txt"); }));
+  const std::string kde = test::Precist(d / "kde.txt");
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(kde.begin(), kde.end())), d.Cesta(), ec)) << kde;
+  // Another program's name: the process is left alone.
   EXPECT_EQ(Ukoncit_Proces(pid, "TRIVASTO.EXE"), 3);
   EXPECT_EQ(Ukoncit_Proces(pid, "ROBOCOPY.EXE"), 3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists("/proc/" + std::to_string(pid)));
-  EXPECT_NE(Stav_Procesu(pid), "Z");
-  EXPECT_EQ(Ukoncit_Proces(pid, "JINY_PROGRAM"), 0);
-  EXPECT_TRUE(Skoncil(pid));
+  // Its own name, in other letter case than the file's, ends it; once it is gone,
+  // nothing is there to end.
+  EXPECT_EQ(Ukoncit_Proces(pid, test::Nazev_Programu_Testu()), 0);
+  EXPECT_TRUE(Dockat([&] { return Ukoncit_Proces(pid, test::Nazev_Programu_Testu()) == 3; }))
+      << "the ended process is still there";
 }
 
-TEST_F(Ukoncit, RecognisesTheExecutableWhenTheNameDiffers) {
-  // Started through a link of another name: the kernel names the process after the
-  // link, while its executable is still Trivasto.exe.
-  fs::create_symlink(Kopie("Trivasto.exe"), d / "odkaz");
-  const int64_t pid = Spustit(d / "odkaz", "odkaz");
-  EXPECT_EQ(Ukoncit_Proces(pid, "TRIVASTO.EXE"), 0);
-  EXPECT_TRUE(Skoncil(pid));
-}
-
-TEST_F(Ukoncit, NoSuchProcess) {
-  const int64_t pid = Spustit(Kopie("Trivasto.exe"), "Trivasto.exe");
-  ASSERT_EQ(Ukoncit_Proces(pid, "TRIVASTO.EXE"), 0);
-  ASSERT_TRUE(Skoncil(pid));
-  EXPECT_EQ(Ukoncit_Proces(pid, "TRIVASTO.EXE"), 3);  // ended and reaped
+TEST_F(Procesy, NoSuchProcessOrProgram) {
   EXPECT_EQ(Ukoncit_Proces(0, "TRIVASTO.EXE"), 3);
   EXPECT_EQ(Ukoncit_Proces(-1, "TRIVASTO.EXE"), 3);
   EXPECT_EQ(Ukoncit_Proces(INT64_C(1) << 40, "TRIVASTO.EXE"), 3);
+  // A program that is not there is not started, and the system says why.
+  int64_t pid = 77;
+  std::string duvod;
+  EXPECT_FALSE(Spustit_Program(Utf8_Na_Cp1250(d.Text()) + "/neni.exe", "a", true, pid, &duvod));
+  EXPECT_EQ(pid, 0);
+  EXPECT_FALSE(duvod.empty());
 }
 
 }  // namespace

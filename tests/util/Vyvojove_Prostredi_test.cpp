@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/util/Titulky_Pomocnik.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
@@ -115,19 +116,11 @@ struct TOkno {
 
 TEST_F(Displej, FindsAWindowByItsExactTitle) {
   {
-    TOkno okno("Vývojové prostředí - projekt", "");
-    Vyvojove_Prostredi_Titulek = Utf8_Na_Cp1250("Vývojové prostředí - projekt");
-    EXPECT_TRUE(Bezi_Vyvojove_Prostredi());
-    Vyvojove_Prostredi_Titulek = Utf8_Na_Cp1250("Vývojové prostředí");  // a part is not enough
-    EXPECT_FALSE(Bezi_Vyvojove_Prostredi());
-    Vyvojove_Prostredi_Titulek = Utf8_Na_Cp1250("VÝVOJOVÉ PROSTŘEDÍ - PROJEKT");
-    EXPECT_FALSE(Bezi_Vyvojove_Prostredi());
-    Vyvojove_Prostredi_Titulek.clear();  // no setting: never running
-    EXPECT_FALSE(Bezi_Vyvojove_Prostredi());
+    TOkno okno(test::kTitulek_Prostredi, "");
+    test::Zkontrolovat_Presny_Titulek();
   }
   // The window is gone with its client.
-  Vyvojove_Prostredi_Titulek = Utf8_Na_Cp1250("Vývojové prostředí - projekt");
-  EXPECT_FALSE(Bezi_Vyvojove_Prostredi());
+  test::Zkontrolovat_Zavrene_Okno();
 }
 
 TEST_F(Displej, ReadsLatin1WindowNames) {
