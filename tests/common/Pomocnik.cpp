@@ -77,6 +77,12 @@ bool Dockat(const std::function<bool()>& Podminka, int Sekund) {
   return Podminka();
 }
 
+std::string Dockat_Obsahu(const std::filesystem::path& Soubor, int Sekund) {
+  std::string obsah;
+  Dockat([&] { return !(obsah = Precist(Soubor)).empty(); }, Sekund);
+  return obsah;
+}
+
 }  // namespace test
 
 namespace test {

@@ -32,6 +32,11 @@ void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
 // ends a broken test. Whether it holds at the end.
 bool Dockat(const std::function<bool()>& Podminka, int Sekund = 60);
 
+// What another process writes into Soubor (whole, through a rename), once it is there
+// and can be read with something in it; empty when that takes longer than Sekund. Under
+// Wine a file just renamed into place can for a moment be seen but not yet read.
+std::string Dockat_Obsahu(const std::filesystem::path& Soubor, int Sekund = 60);
+
 // Starts this test program again as a second process, in the folder Slozka, running only
 // its disabled test PomocnyProces.DISABLED_<Test> (a helper the suite defines), as the
 // watchdog starts programs. Its process id; 0 when it could not be started.

@@ -250,8 +250,7 @@ TEST_F(IniTest, WritesOfSeveralProcessesAtOnceAreAllKept) {
   test::Zapsat(adr_ / "start", "");  // all begin together
   for (int p = 0; p < kProcesu; ++p) {
     const fs::path hotovo = adr_ / std::to_string(p) / "hotovo";
-    ASSERT_TRUE(test::Dockat([&] { return fs::exists(hotovo); }, 120)) << "writer " << p;
-    EXPECT_EQ(test::Precist(hotovo), "ok") << "writer " << p;
+    EXPECT_EQ(test::Dockat_Obsahu(hotovo, 120), "ok") << "writer " << p;
   }
   TIniSoubor ini = Ini();
   EXPECT_EQ(ini.Sekce().size(), 2u);

@@ -207,8 +207,7 @@ TEST_F(LogTest, LineIsLostWhileAnotherProcessWritesAndWrittenAfter) {
   TLog l = Log("X_OK.log");
   Log_Zapsat(l, "prvni");
   ASSERT_GT(test::Spustit_Pomocny_Test(adr_.Cesta(), "DrziLog"), 0);
-  ASSERT_TRUE(test::Dockat([&] { return fs::exists(Cesta("stav")); }));
-  ASSERT_EQ(test::Precist(Cesta("stav")), "drzi");
+  ASSERT_EQ(test::Dockat_Obsahu(Cesta("stav")), "drzi");
   Log_Zapsat(l, "ztraceno");
   EXPECT_FALSE(l.Otevreno);
   // Readers are not kept out.

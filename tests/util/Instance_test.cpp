@@ -41,8 +41,7 @@ class Instance_Procesu : public ::testing::Test {
     const int64_t pid = test::Spustit_Pomocny_Test(slozka, "DrziJmeno");
     EXPECT_GT(pid, 0);
     spustene.push_back(pid);
-    EXPECT_TRUE(test::Dockat([&] { return fs::exists(slozka / "stav"); }));
-    EXPECT_EQ(test::Precist(slozka / "stav"), Ocekavany_Stav);
+    EXPECT_EQ(test::Dockat_Obsahu(slozka / "stav"), Ocekavany_Stav);
     return pid;
   }
   void TearDown() override {

@@ -52,8 +52,8 @@ class Procesy : public ::testing::Test {
 TEST_F(Procesy, StartedProgramRunsInTheCallersFolderAndEndsOnlyUnderItsOwnName) {
   const int64_t pid = Spustit();
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(Dockat([&] { return fs::exists(d / "kde.txt"); }));
-  const std::string kde = test::Precist(d / "kde.txt");
+  const std::string kde = test::Dockat_Obsahu(d / "kde.txt");
+  ASSERT_FALSE(kde.empty()) << "the second process did not say where it runs";
   std::error_code ec;
   EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(kde.begin(), kde.end())), d.Cesta(), ec)) << kde;
   // Another program's name: the process is left alone.
