@@ -85,13 +85,7 @@ std::vector<std::string> Argumenty_Programu(int argc, char** argv) {
   LPWSTR* w = CommandLineToArgvW(GetCommandLineW(), &n);
   if (w == nullptr) return std::vector<std::string>(argv, argv + argc);
   std::vector<std::string> argumenty;
-  for (int i = 0; i < n; ++i) {
-    const int delka = WideCharToMultiByte(CP_UTF8, 0, w[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string a(delka > 0 ? static_cast<size_t>(delka) : 1, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w[i], -1, a.data(), delka, nullptr, nullptr);
-    a.resize(a.size() - 1);  // the terminating zero
-    argumenty.push_back(std::move(a));
-  }
+  for (int i = 0; i < n; ++i) argumenty.push_back(Utf8_Text(w[i], wcslen(w[i])));
   LocalFree(w);
   return argumenty;
 }

@@ -19,7 +19,7 @@ std::wstring Siroky_Text(const std::string& Cp1250) {
   return w;
 }
 
-std::string Uzky_Text(const wchar_t* Text, size_t Delka) {
+std::string Utf8_Text(const wchar_t* Text, size_t Delka) {
   if (Delka == 0) return {};
   const int n = WideCharToMultiByte(CP_UTF8, 0, Text, static_cast<int>(Delka), nullptr, 0,
                                     nullptr, nullptr);
@@ -27,7 +27,11 @@ std::string Uzky_Text(const wchar_t* Text, size_t Delka) {
   std::string utf8(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, Text, static_cast<int>(Delka), utf8.data(), n, nullptr,
                       nullptr);
-  return Utf8_Na_Cp1250(utf8);
+  return utf8;
+}
+
+std::string Uzky_Text(const wchar_t* Text, size_t Delka) {
+  return Utf8_Na_Cp1250(Utf8_Text(Text, Delka));
 }
 
 std::wstring Siroka_Cesta(const std::string& Cp1250) {

@@ -16,6 +16,9 @@
 namespace platforma {
 
 std::wstring Siroky_Text(const std::string& Cp1250);
+// UTF-16 of Windows as UTF-8, and as the program's cp1250.
+std::string Utf8_Text(const wchar_t* Text, size_t Delka);
+inline std::string Utf8_Text(const std::wstring& Text) { return Utf8_Text(Text.data(), Text.size()); }
 std::string Uzky_Text(const wchar_t* Text, size_t Delka);
 inline std::string Uzky_Text(const std::wstring& Text) { return Uzky_Text(Text.data(), Text.size()); }
 

@@ -1,4 +1,5 @@
 #include "common/Nastroje.h"
+#include "common/Potomek_Linux.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -37,17 +38,7 @@ int Nastroj(const std::vector<std::string>& Argumenty, int Limit_s, const std::s
   if (Argumenty.empty()) return -1;
   const pid_t pid = Spustit(Argumenty, Vstup);
   if (pid == 0) return -1;
-  const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(Limit_s);
-  int stav = 0;
-  while (waitpid(pid, &stav, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > konec) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &stav, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
+  return Pockat_Na_Potomka(pid, Limit_s);
 }
 
 int64_t Spustit_Nastroj(const std::vector<std::string>& Argumenty) {

@@ -62,14 +62,6 @@ int64_t Cislo(const std::string& Text) {
   }
 }
 
-void Zabit(int64_t Pid, const char* Signal) {
-  if (Pid <= 0) return;
-  Docasny_Adresar d;
-  if (Spustit_Sh(d.Cesta(), std::string("kill -") + Signal + " " + std::to_string(Pid) +
-                                " 2>/dev/null; echo hotovo >" + Uvozovky(Cesta_Pro_Nastroj(d / "konec")) + "\n"))
-    Dockat_Souboru(d / "konec", 30);
-}
-
 }  // namespace
 
 int Nastroj(const std::vector<std::string>& Argumenty, int Limit_s, const std::string& Vstup) {
@@ -83,7 +75,7 @@ int Nastroj(const std::vector<std::string>& Argumenty, int Limit_s, const std::s
   if (!Spustit_Sh(d.Cesta(), obsah)) return -1;
   const std::string vysledek = Dockat_Souboru(d / "kod", Limit_s);
   if (vysledek.empty()) {
-    Zabit(Cislo(Dockat_Souboru(d / "pid", 5)), "KILL");
+    Ukoncit_Nastroj(Cislo(Dockat_Souboru(d / "pid", 5)), 0);
     return -1;
   }
   return static_cast<int>(Cislo(vysledek));

@@ -1,4 +1,5 @@
 #include "common/Proces.h"
+#include "common/Potomek_Linux.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,20 @@
 extern char** environ;
 
 namespace test {
+
+int Pockat_Na_Potomka(pid_t Pid, int Limit_s) {
+  const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(Limit_s);
+  int stav = 0;
+  while (waitpid(Pid, &stav, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > konec) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, &stav, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
+}
 
 int Spustit_Program(const std::vector<std::string>& Argumenty, const std::filesystem::path& Adresar,
                     const std::filesystem::path& Vystup, const std::filesystem::path& Chyby,
@@ -31,17 +46,7 @@ int Spustit_Program(const std::vector<std::string>& Argumenty, const std::filesy
   const int r = posix_spawn(&pid, argv[0], &akce, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&akce);
   if (r != 0) return -1;
-  const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(Limit_s);
-  int stav = 0;
-  while (waitpid(pid, &stav, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > konec) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &stav, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
+  return Pockat_Na_Potomka(pid, Limit_s);
 }
 
 void Nastavit_Docasnou_Slozku(const std::filesystem::path& Slozka) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/Platforma.h"
+#include "platform/Pomocne_Windows.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
@@ -33,15 +34,6 @@ void Zapsat(const std::string& Text) {
   fwrite(Text.data(), 1, Text.size(), f);
   fclose(f);
   MoveFileExW(docasny.c_str(), g_soubor.c_str(), MOVEFILE_REPLACE_EXISTING);
-}
-
-std::string Utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
 }
 
 std::string g_zaznam;
@@ -75,7 +67,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   g_soubor = argv[argc - 1];
   if (prikaz == L"drzet" && argc == 4) {
-    const auto v = platforma::Zabrat_Instanci(Utf8_Na_Cp1250(Utf8(argv[2])));
+    const auto v = platforma::Zabrat_Instanci(platforma::Uzky_Text(argv[2]));
     Zapsat(v == platforma::Vysledek_Zabrani::Zabrano ? "zabrano" : "obsazeno");
     Sleep(120000);
     return 0;
@@ -104,8 +96,9 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     GetStartupInfoW(&si);
-    Zapsat(Utf8(GetCommandLineW()) + "\n" + std::to_string(si.dwFlags & STARTF_USESHOWWINDOW) +
-           " " + std::to_string(si.wShowWindow) + "\n");
+    Zapsat(platforma::Utf8_Text(GetCommandLineW()) + "\n" +
+           std::to_string(si.dwFlags & STARTF_USESHOWWINDOW) + " " +
+           std::to_string(si.wShowWindow) + "\n");
     return 0;
   }
   if (prikaz == L"verze") {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Pomocne_Windows.h"
 #include "sql/SQLUnit.h"
 #include "sql/mysql.h"
 
@@ -26,23 +27,6 @@ std::wstring Slozka() {
   std::wstring cesta(32768, L'\0');
   cesta.resize(GetModuleFileNameW(nullptr, cesta.data(), static_cast<DWORD>(cesta.size())));
   return cesta.substr(0, cesta.find_last_of(L'\\'));
-}
-
-std::string Utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
-}
-
-std::string Cp1250(const std::wstring& w) {
-  const int n = WideCharToMultiByte(1250, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(1250, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
 }
 
 std::wstring Promenna(const wchar_t* Jmeno) {
@@ -66,8 +50,9 @@ bool Otevrit(TSQL& Relace, const std::wstring& Uzivatel, const std::wstring& Hes
              const std::wstring& Databaze) {
   MySQL_Nacist("");
   std::string chyba;
-  if (SQL_Otevrit(Relace, "127.0.0.1", Cp1250(Uzivatel), Cp1250(Heslo), Cp1250(Databaze), 3306,
-                  chyba) == 0)
+  using platforma::Uzky_Text;
+  if (SQL_Otevrit(Relace, "127.0.0.1", Uzky_Text(Uzivatel), Uzky_Text(Heslo), Uzky_Text(Databaze),
+                  3306, chyba) == 0)
     return true;
   Zapsat(L"chyba.txt", chyba + " / " + SQL_Text_Chyby(Relace) + "\n");
   return false;
@@ -81,7 +66,7 @@ bool Provest(TSQL& Relace, const std::string& Dotaz) {
 
 int Test(int argc, wchar_t** argv, const std::wstring& Databaze) {
   std::string argumenty = std::to_string(argc - 1) + "\n";
-  for (int i = 1; i < argc; ++i) argumenty += Utf8(argv[i]) + "\n";
+  for (int i = 1; i < argc; ++i) argumenty += platforma::Utf8_Text(argv[i]) + "\n";
   Zapsat(L"spusteno.txt", argumenty);
   TSQL relace;
   if (!Otevrit(relace, L"trivasto", L"trivasto", Databaze)) return 1;
@@ -93,7 +78,7 @@ int Test(int argc, wchar_t** argv, const std::wstring& Databaze) {
 // A text as a double-quoted SQL literal (the demo's job and computer names).
 std::string Literal(const std::wstring& Text) {
   std::string s = "\"";
-  for (char c : Cp1250(Text)) {
+  for (char c : platforma::Uzky_Text(Text)) {
     if (c == '\\' || c == '"') s += '\\';
     s += c;
   }
