@@ -317,6 +317,16 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p   # one server for the whole run, ended on exit
   wineboot -i >/dev/null 2>&1
   # The display side comes up with the first window; made here once, before the suites race for it.
-  wine "$1/bin/trivasto_windows_pomocnik.exe" displej || echo "windows.sh: the first window of the prefix failed ($?)" >&2
-  ctest --test-dir "$1" --output-on-failure --timeout 600 -j"$2" "${@:3}"' \
+  pomocnik="$1/bin/trivasto_windows_pomocnik.exe"
+  wine "$pomocnik" displej </dev/null >/dev/null 2>&1 ||
+    echo "windows.sh: the first window of the prefix failed ($?)" >&2
+  # Wine ends its desktop process a few seconds after the last window is gone and starts it
+  # again from the next program that makes one; started from a test, it would hold that
+  # test'"'"'s output pipe, and CTest would wait for it until the end of the run. A window
+  # kept for the whole run keeps the one desktop process, whose streams go nowhere.
+  wine "$pomocnik" displej drzet </dev/null >/dev/null 2>&1 &
+  rc=0
+  ctest --test-dir "$1" --output-on-failure --timeout 600 -j"$2" "${@:3}" || rc=$?
+  wineserver -k
+  exit "$rc"' \
   _ "$BUILD_DIR" "$JOBS" "${@:2}"

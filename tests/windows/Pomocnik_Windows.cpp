@@ -7,6 +7,8 @@
 //                            for each WM_USER it receives (2 minutes)
 //   displej                  makes one window and ends: run once before the suites, it
 //                            has Wine's display side ready before tests race for it
+//   displej drzet            keeps that window (hidden) until it is ended, so Wine's
+//                            desktop process lives through the whole run
 //   spat                     waits to be ended (2 minutes)
 //   radek FILE               writes its command line (UTF-8) and the show-window
 //                            request of its start (flags, value) to FILE
@@ -60,6 +62,11 @@ int wmain(int argc, wchar_t** argv) {
     const HWND okno = CreateWindowExW(0, L"STATIC", L"trivasto", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!okno) return 4;
+    if (argc == 3 && std::wstring(argv[2]) == L"drzet") {
+      MSG zprava;
+      while (GetMessageW(&zprava, nullptr, 0, 0) > 0) DispatchMessageW(&zprava);
+      return 0;
+    }
     const bool nalezeno = FindWindowW(L"STATIC", L"trivasto") == okno;
     DestroyWindow(okno);
     return nalezeno ? 0 : 5;
