@@ -68,11 +68,11 @@ int64_t Spustit_Pomocny_Test(const std::filesystem::path& Slozka, const std::str
 
 std::string Nazev_Programu_Testu() { return Velka_Pismena(Jmeno_Souboru(Cesta_Programu())); }
 
-bool Dockat(const std::function<bool()>& Podminka, int Sekund) {
+bool Dockat(const std::function<bool()>& Podminka, int Sekund, int Krok_ms) {
   const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(Sekund);
   while (std::chrono::steady_clock::now() < konec) {
     if (Podminka()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(Krok_ms));
   }
   return Podminka();
 }

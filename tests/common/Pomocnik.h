@@ -29,8 +29,9 @@ std::string Precist(const std::filesystem::path& soubor);  // whole file, bytes
 void Zapsat(const std::filesystem::path& soubor, const std::string& obsah);
 
 // Waits until Podminka holds, for what another process does; the limit (seconds) only
-// ends a broken test. Whether it holds at the end.
-bool Dockat(const std::function<bool()>& Podminka, int Sekund = 60);
+// ends a broken test. Podminka is asked every Krok_ms milliseconds (more for one that
+// costs Wine's display side or a server something). Whether it holds at the end.
+bool Dockat(const std::function<bool()>& Podminka, int Sekund = 60, int Krok_ms = 10);
 
 // What another process writes into Soubor (whole, through a rename), once it is there
 // and can be read with something in it; empty when that takes longer than Sekund. Under

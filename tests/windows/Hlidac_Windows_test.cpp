@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Hlidac_Ocekavani.h"
@@ -29,14 +28,10 @@ namespace {
 
 namespace h = test::hlidac;
 
-// Generous: Wine starts a process in a second or two on a loaded machine.
+// Asked ten times a second: the conditions here query the server or Wine's display side.
+// Generous limits: Wine starts a process in a second or two on a loaded machine.
 bool Dockat(const std::function<bool()>& Podminka, int Sekund) {
-  const auto Konec = std::chrono::steady_clock::now() + std::chrono::seconds(Sekund);
-  while (std::chrono::steady_clock::now() < Konec) {
-    if (Podminka()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return Podminka();
+  return test::Dockat(Podminka, Sekund, 100);
 }
 
 fs::path Z_U8(const std::string& Utf8) { return fs::path(std::u8string(Utf8.begin(), Utf8.end())); }

@@ -31,14 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Generous: Wine starts a process in a second or two on a loaded machine.
+// Asked twenty times a second, as these conditions end processes and look for windows.
 bool Dockat(const std::function<bool()>& Podminka, int Sekund = 60) {
-  const auto konec = std::chrono::steady_clock::now() + std::chrono::seconds(Sekund);
-  while (std::chrono::steady_clock::now() < konec) {
-    if (Podminka()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return Podminka();
+  return test::Dockat(Podminka, Sekund, 50);
 }
 
 fs::path Slozka_Testu() { return fs::path(Cp1250_Na_Utf8(Adresar_Programu())); }
