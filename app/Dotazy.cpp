@@ -1,8 +1,8 @@
 #include "app/Dotazy.h"
 
 #include <cctype>
+#include <cstdint>
 
-#include "util/Datum.h"
 
 std::string SQL_Retezec(const std::string& Hodnota) {
   std::string Vysledek = "\"";
@@ -38,42 +38,51 @@ std::string Dotaz_Vzdalene_Zalohy(const std::string& Pocitac, const std::string&
          std::to_string(Predpona.size()) + "))=" + SQL_Retezec(Predpona);
 }
 
+namespace {
+
+// Seconds from a time of the record to the server's now, as really elapsed. Both ways
+// of taking the difference read the stored wall-clock text in the server's time zone,
+// and each errs by an hour on its own side of a summer-time change: the wall-clock
+// difference counts the hour skipped in spring, and unix_timestamp() reads a time of the
+// hour repeated in autumn as its first pass. The smaller of the two never exceeds the
+// time elapsed, so no change of the clocks can make a run look older than it is.
+std::string Sekund_Od(const char* Sloupec) {
+  return std::string("least(unix_timestamp()-unix_timestamp(") + Sloupec +
+         "),timestampdiff(second," + Sloupec + ",now()))";
+}
+
+}  // namespace
+
 std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name) {
   return "select spusteno,ukonceno,id_procesu_trivasto,id_procesu_robocopy,posledni_aktivita,"
-         "concat(curdate(),\" \",curtime()),"
-         "timediff(concat(curdate(),\" \",curtime()),posledni_aktivita) from trivasto_log "
+         "concat(curdate(),\" \",curtime())," +
+         Sekund_Od("posledni_aktivita") + "," + Sekund_Od("spusteno") +
+         ",id from trivasto_log "
          "where pc=" + SQL_Retezec(pc) + " and data_name=" + SQL_Retezec(data_name) +
          " order by id desc limit 1";
 }
 
+int64_t Sekundy_Z_Textu(const std::string& Text) {
+  // [-]digits[.digits]: a fraction of a second is dropped.
+  size_t i = 0;
+  const bool Zaporne = i < Text.size() && Text[i] == '-';
+  if (Zaporne) ++i;
+  const size_t Zacatek = i;
+  int64_t Sekundy = 0;
+  for (; i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i])); ++i)
+    if (Sekundy < INT64_MAX / 20) Sekundy = Sekundy * 10 + (Text[i] - '0');
+  if (i == Zacatek) return -1;
+  if (i < Text.size() && Text[i] == '.')
+    for (++i; i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i])); ++i) {
+    }
+  if (i != Text.size()) return -1;
+  return Zaporne ? -1 : Sekundy;
+}
+
 int64_t Sekundy_Necinnosti(const std::string& Text) {
   if (Text.empty()) return 86400;
-  // Within a day the time-of-day reading applies as it always did.
-  const TDatumCas Cas = Cas_Z_Textu(Text);
-  if (Cas != 0) return Cas_Na_Sekundy(Cas);
-
-  // [-]H...H:MM:SS[.ffffff]: hours may exceed 23; fractions of a second are dropped.
-  size_t i = 0;
-  if (i < Text.size() && Text[i] == '-') return 0;
-  int64_t Casti[3] = {0, 0, 0};
-  for (int Cast = 0; Cast < 3; ++Cast) {
-    const size_t Zacatek = i;
-    while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i])) &&
-           i - Zacatek < 9)
-      Casti[Cast] = Casti[Cast] * 10 + (Text[i++] - '0');
-    if (i == Zacatek) return 0;
-    if (Cast > 0 && (i - Zacatek != 2 || Casti[Cast] > 59)) return 0;
-    if (Cast < 2) {
-      if (i >= Text.size() || Text[i] != ':') return 0;
-      ++i;
-    }
-  }
-  if (i < Text.size() && Text[i] == '.') {
-    ++i;
-    while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
-  }
-  if (i != Text.size()) return 0;
-  return Casti[0] * 3600 + Casti[1] * 60 + Casti[2];
+  const int64_t Sekundy = Sekundy_Z_Textu(Text);
+  return Sekundy < 0 ? 0 : Sekundy;
 }
 
 bool Id_Procesu_Z_Textu(const std::string& Text, int32_t& Id) {

@@ -14,14 +14,19 @@ std::string SQL_Retezec(const std::string& Hodnota);
 std::string Dotaz_Lokalni_Zalohy(const std::string& Pocitac, const std::string& Nazev_Zalohy);
 // The job as a job of another computer that backs up a share of this one (\\PC\...).
 std::string Dotaz_Vzdalene_Zalohy(const std::string& Pocitac, const std::string& Nazev_Zalohy);
-// The newest run record of the job.
+// The newest run record of the job: its start, end, the two process ids, the last
+// activity, the server's date and time, then the seconds since the last activity and
+// since the start as really elapsed, and the record's id.
 std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name);
 
-// Seconds since the last activity from the server's timediff text. Empty (nothing known):
-// 86400. A difference of a day or more counts with its full length (timediff gives up to
-// 838:59:59), so a backup silent for days is inactive; a negative one, or a text that is
-// no time at all, counts as 0 (clocks out of step must not end anything).
+// Seconds since the last activity from the server's text of them. Empty (nothing
+// known): 86400. A long silence counts with its full length, so a backup silent for days
+// is inactive; a negative difference, or a text that is no number, counts as 0 (clocks
+// out of step must not end anything).
 int64_t Sekundy_Necinnosti(const std::string& Text);
+// Whole seconds of a text the server gives ("-12", "3600", "5.250000"); -1 for a
+// negative one and for no number at all.
+int64_t Sekundy_Z_Textu(const std::string& Text);
 
 // A process id from a cell of the run record, read as the server converts a text to an
 // integer: blanks around the number, a sign, and a fraction of zeros ("1234.0") are

@@ -26,7 +26,7 @@ void TForm1::Nacti_Zalohu() {
     // A session closed meanwhile (the close handler ran while messages were processed):
     // the program is ending, with nothing to report.
     if (!SQL_Je_Otevreno(SQL)) return;
-    Log_Zapsat(Log_Chyby, Text + "\r" + CZ("SQL dotaz: ") + Dotaz);
+    Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Text) + "\r" + CZ("SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
     Zobraz_Stav(true, Text);
     Timer_Konec->Spustit();
   };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Trivasto_hlidac_f.h"
+#include "config/IniSoubor.h"
 #include "platform/Limity.h"
 #include "platform/Platforma.h"
 #include "sql/mysql.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
   int Argc_Oken = 1;
   TAplikace Program(Argc_Oken, argv);
 
+  Program_Je_Hlidac = true;
   // The client library is bound before any window exists; a missing one shows only
   // when the control database is opened.
   MySQL_Nacist("");

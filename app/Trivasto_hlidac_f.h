@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platforma.h"
 #include "ui/Casovac.h"
 #include "ui/Okno.h"
 
@@ -70,6 +71,14 @@ class TForm1_Okno : public TOkno {
 
 std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1_Udalosti& Udalosti);
 
+// A process named by the run record, as found before anything is ended.
+struct TProces_Behu {
+  int Nalez = 3;  // 0 the run's own, held in Proces; 1 it could not be examined; 3 not the
+                  // run's (no such process, another program, another job's, younger than
+                  // the run); 4 no access to it
+  platforma::TProces Proces;
+};
+
 class TForm1 final : public TForm1_Udalosti {
  public:
   // The window as laid out at design time; FormCreate follows right after it.
@@ -82,9 +91,11 @@ class TForm1 final : public TForm1_Udalosti {
   // the start-up sequence.
   void FormCreate();
   void Zobraz_Stav(bool Cervena, const std::string& Text);
-  // Ends process PID when it runs Program (e.g. "TRIVASTO.EXE"); a failure is logged and
-  // shown in red. True when it was ended.
-  bool TerminateProcessByID(int32_t PID, const std::string& Program);
+  // Ends process PID of the run. Proces says whether the holder of the id was found to be
+  // the run's own; any other counts as not found. A failure is logged and shown in red;
+  // when the run's process may still be there, Zustava says why. True when it was ended
+  // and is gone.
+  bool TerminateProcessByID(int32_t PID, TProces_Behu& Proces, std::string& Zustava);
 
   void FormActivate() override;
   void FormClose() override;
@@ -98,6 +109,10 @@ class TForm1 final : public TForm1_Udalosti {
   std::unique_ptr<TCasovac> Timer_Aktivity;  // Tag: 1 while an activity check runs
 
   bool Prvni_Aktivace = false;  // the job lookup has yet to run
+  // The run record (its id) whose processes were last ended and whose backup was started
+  // again, and when that start was (Monotonni_ms).
+  std::string Restartovany_Zaznam;
+  int64_t Restart_ms = 0;
   std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
 
  private:

@@ -9,6 +9,7 @@ TIni Ini;
 TZaloha Zaloha;
 std::string Pocitac;
 std::string Aplikace;
+bool Program_Je_Hlidac = false;
 
 namespace {
 
@@ -53,6 +54,8 @@ void Nacti_Ini(const std::string& Nazev_Zalohy) {
   Ini = TIni{};
   Pocitac = Velka_Pismena(Jmeno_Pocitace());
   Aplikace = Velka_Pismena(Jmeno_Souboru(Cesta_Programu()));
+  const bool Je_Hlidac = Aplikace == APLIKACE_HLIDAC || Program_Je_Hlidac;
+  Ini.Doba_Necinnosti = Je_Hlidac ? 1 : 0;  // kept should the file fail before the key
   try {
     Ini.Ini_Soubor = std::make_unique<TIniSoubor>(Cesta_Ini());
     TIniSoubor& f = *Ini.Ini_Soubor;
@@ -69,10 +72,11 @@ void Nacti_Ini(const std::string& Nazev_Zalohy) {
     const std::string okno = Sekce_Okna(Nazev_Zalohy);
     Ini.X = f.Cist_Cislo(okno, "X", 0);
     Ini.Y = f.Cist_Cislo(okno, "Y", 0);
-    if (Aplikace == APLIKACE_HLIDAC)
-      // A negative limit would make every fresh run hung.
-      Ini.Doba_Necinnosti =
-          Cislo_S_Vychozim(f, Sekce_Programu(), CZ("Doba nečinnosti"), 1, true);
+    if (Je_Hlidac)
+      // A negative limit would make every fresh run hung. The watchdog under another file
+      // name keeps the watchdog's limit: with none it would end every running backup.
+      Ini.Doba_Necinnosti = Cislo_S_Vychozim(f, Pocitac + " - " + APLIKACE_HLIDAC,
+                                             CZ("Doba nečinnosti"), 1, true);
   } catch (...) {
     // What was read so far stays; the rest keeps its zero value.
   }

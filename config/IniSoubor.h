@@ -22,7 +22,7 @@ struct TIni {
   int32_t Min_Pocet_Dnu_Zaloh = 0;
   int32_t X = 0;
   int32_t Y = 0;
-  int32_t Doba_Necinnosti = 0;  // minutes without activity before the watchdog acts
+  int32_t Doba_Necinnosti = 0;  // minutes without activity before the watchdog acts (1 in it)
   int32_t Refresh = 0;
   std::unique_ptr<TIniSoubor> Ini_Soubor;  // open only while reading or writing
 };
@@ -52,6 +52,9 @@ extern TIni Ini;
 extern TZaloha Zaloha;
 extern std::string Pocitac;
 extern std::string Aplikace;
+// Set by the watchdog's entry: the running program is the watchdog whatever its file is
+// called, so it reads the watchdog's inactivity limit (its other roles follow the name).
+extern bool Program_Je_Hlidac;
 
 // Path of Trivasto.ini / Trivasto.dat in the program's directory.
 std::string Cesta_Ini();

@@ -135,7 +135,7 @@ void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
       (Vysledek == 11 || Vysledek == 100) ? Chyba : SQL_Text_Chyby(SQL);
   const std::string Zprava =
       CZ("Řídící databázi \"") + Ini.Databaze.Database + CZ("\" se nepodařilo otevřít...");
-  Log_Zapsat(Log_Chyby, Zprava + " (" + Text_Chyby + ")");
+  Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby + ")"));
   Zprava_A_Konec(Zprava);
 }
 

@@ -56,15 +56,6 @@ void Vytvorit_Adresare(const std::string& Adresar) {
   platforma::Vytvorit_Adresar(Cesta);
 }
 
-// A message is one line whatever it holds: a CR or LF from a database cell or a name
-// must not start a line of its own that looks like one of ours. A blank keeps the parts
-// of a message readable ("text\rSQL dotaz: ..." reads "text SQL dotaz: ..."), and a
-// forged time stamp then stands inside the line, never at its start. Other bytes stay.
-char Znak_Radku(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b < 0x20 && c != '\t') || b == 0x7F ? ' ' : c;
-}
-
 std::string Sestavit_Radek(const std::string& Zprava) {
   if (Zprava.empty()) return "\r\n";
   // Date, time and milliseconds from one reading of the clock.
@@ -72,9 +63,7 @@ std::string Sestavit_Radek(const std::string& Zprava) {
   int r, m, d, h, mi, s, ms;
   Dekodovat_DatumCas(t, r, m, d, h, mi, s, ms);
   std::string Radek = DatumCas_Na_Text(t) + "." + Cislo_Tri_Cislice(ms) + ": ";
-  Radek.reserve(Radek.size() + Zprava.size() + 2);
-  for (char c : Zprava) Radek += Znak_Radku(c);
-  return Radek + "\r\n";
+  return Radek + Zprava + "\r\n";
 }
 
 }  // namespace

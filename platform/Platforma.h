@@ -84,6 +84,40 @@ int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string
 // no access, or the process is not the program Ocekavany_Nazev.
 int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev);
 
+// A living process held open while it is examined and ended, so its id cannot pass to
+// another process meanwhile (a pidfd here, a process handle on Windows). What the
+// system tells of it is read when it is opened. Closed when dropped.
+struct TProces {
+  int64_t Pid = 0;
+  std::string Jmeno;       // file name of its program (cp1250); empty when unreadable
+  std::string Kratke_Jmeno;  // the kernel's name of it, cut to 15 characters (Linux)
+  std::vector<std::string> Argumenty;  // its command line, program first (cp1250); empty when unreadable
+  int64_t Start_ms = 0;    // its start on this system's own scale, compared only with another process's
+  int64_t Vek_ms = -1;     // how long it has been running by this computer's clock; -1 unknown
+  int64_t Rodic = 0;       // id of the process that started it; 0 unknown
+  intptr_t Drzeni = -1;    // the pidfd or process handle; -1 none
+
+  TProces() = default;
+  ~TProces();
+  TProces(TProces&& Jiny) noexcept;
+  TProces& operator=(TProces&& Jiny) noexcept;
+  TProces(const TProces&) = delete;
+  TProces& operator=(const TProces&) = delete;
+};
+// Closes what TProces holds (the system's own call).
+void Zavrit_Drzeni_Procesu(intptr_t Drzeni);
+// 0 opened and read; 3 no such process (also one that ended while it was read); 4 no
+// access to it (Windows: a process of a higher integrity level); 1 any other failure.
+int Otevrit_Proces(int64_t Pid, TProces& Proces);
+// The process runs the program Nazev (an executable's file name, case aside).
+bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev);
+// Asks the system to end the process. 0 asked (on Windows the end may come later);
+// 2 the system refused for another reason; 3 it had ended already; 4 no access (a
+// process of another user, or of a higher integrity level).
+int Ukoncit_Otevreny_Proces(TProces& Proces);
+// True once the process has ended.
+bool Proces_Skoncil(const TProces& Proces);
+
 // Starts Program with the command line "\"" + Program + "\" " + Parametry as a process
 // of its own. Windows hands the child that line as it stands and shows its window
 // normally or hidden (Zobrazit); on Linux the parameters are split by the Windows

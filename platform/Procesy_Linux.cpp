@@ -7,12 +7,15 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "util/Text.h"
@@ -140,29 +143,67 @@ std::string Zkraceny_Nazev(const std::string& Nazev) {
   return Velka_Pismena(Nazev.substr(0, kDelka_Nazvu));
 }
 
-bool Precist_Radek(const std::string& Soubor, std::string& Text) {
+// A whole small file of /proc; false when it cannot be read.
+bool Precist_Proc(const std::string& Soubor, std::string& Text) {
   const int fd = ::open(Soubor.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char buf[256];
-  const ssize_t n = ::read(fd, buf, sizeof buf);
+  Text.clear();
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    Text.append(buf, static_cast<size_t>(n));
+    if (Text.size() > (1u << 20)) break;  // a command line is never that long; enough read
+  }
   ::close(fd);
-  if (n <= 0) return false;
-  Text.assign(buf, static_cast<size_t>(n));
-  while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\0')) Text.pop_back();
+  return !Text.empty();
+}
+
+int64_t Ms_Od_Startu_Systemu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_BOOTTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Name, parent and start from /proc/PID/stat: "pid (comm) state ppid ..." with the start
+// as the 22nd field, in clock ticks since boot. The name may hold blanks and brackets,
+// so the fields are counted from its last ')'.
+bool Precist_Stat(const std::string& Proc, TProces& P) {
+  std::string stat;
+  if (!Precist_Proc(Proc + "/stat", stat)) return false;
+  const size_t zacatek = stat.find('('), konec = stat.rfind(')');
+  if (zacatek == std::string::npos || konec == std::string::npos || konec < zacatek) return false;
+  P.Kratke_Jmeno = Utf8_Na_Cp1250(stat.substr(zacatek + 1, konec - zacatek - 1));
+  std::vector<std::string> pole;
+  size_t i = konec + 1;
+  while (i < stat.size()) {
+    while (i < stat.size() && stat[i] == ' ') ++i;
+    const size_t od = i;
+    while (i < stat.size() && stat[i] != ' ' && stat[i] != '\n') ++i;
+    if (i > od) pole.push_back(stat.substr(od, i - od));
+    if (i < stat.size() && stat[i] == '\n') break;
+  }
+  // pole[0] is field 3 (the state): the parent is field 4, the start field 22.
+  if (pole.size() < 20) return false;
+  errno = 0;
+  const long long rodic = std::strtoll(pole[1].c_str(), nullptr, 10);
+  const unsigned long long start = std::strtoull(pole[19].c_str(), nullptr, 10);
+  const long tiky = ::sysconf(_SC_CLK_TCK);
+  if (errno != 0 || tiky <= 0) return false;
+  P.Rodic = rodic;
+  P.Start_ms = static_cast<int64_t>(start * 1000 / static_cast<unsigned long long>(tiky));
+  P.Vek_ms = Ms_Od_Startu_Systemu() - P.Start_ms;
+  if (P.Vek_ms < 0) P.Vek_ms = 0;
   return true;
 }
 
-// The process runs the expected program: its name (cut by the kernel) or the file name
-// of its executable matches, letter case aside.
-bool Je_Ocekavany(pid_t pid, const std::string& Ocekavany_Nazev) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::string nazev;
-  if (Precist_Radek(proc + "/comm", nazev) &&
-      Zkraceny_Nazev(Utf8_Na_Cp1250(nazev)) == Zkraceny_Nazev(Ocekavany_Nazev))
-    return true;
+// The file name of the executable; empty when it cannot be read (another user's
+// process for anyone but root).
+std::string Jmeno_Spustitelneho(const std::string& Proc) {
   char cil[4096];
-  const ssize_t n = ::readlink((proc + "/exe").c_str(), cil, sizeof cil - 1);
-  if (n <= 0) return false;
+  const ssize_t n = ::readlink((Proc + "/exe").c_str(), cil, sizeof cil - 1);
+  if (n <= 0) return {};
   std::string spustitelny(cil, static_cast<size_t>(n));
   const std::string smazano = " (deleted)";  // the file was replaced while running
   if (spustitelny.size() > smazano.size() &&
@@ -170,29 +211,72 @@ bool Je_Ocekavany(pid_t pid, const std::string& Ocekavany_Nazev) {
     spustitelny.resize(spustitelny.size() - smazano.size());
   const size_t lomitko = spustitelny.rfind('/');
   if (lomitko != std::string::npos) spustitelny.erase(0, lomitko + 1);
-  return Velka_Pismena(Utf8_Na_Cp1250(spustitelny)) == Velka_Pismena(Ocekavany_Nazev);
+  return Utf8_Na_Cp1250(spustitelny);
 }
+
+bool Zije(int pidfd) { return pidfd_send_signal(pidfd, 0, nullptr, 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
-int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
+void Zavrit_Drzeni_Procesu(intptr_t Drzeni) { ::close(static_cast<int>(Drzeni)); }
+
+int Otevrit_Proces(int64_t Pid, TProces& Proces) {
+  Proces = TProces();
   if (Pid <= 0 || Pid > INT32_MAX) return 3;
   const pid_t pid = static_cast<pid_t>(Pid);
   // The pidfd pins this very process: should it end and its id go to another program
-  // meanwhile, the signal below fails instead of hitting the newcomer.
+  // while /proc is read, the check below finds it ended and nothing read is used.
   const int pidfd = pidfd_open(pid, 0);
-  if (pidfd < 0) return (errno == ESRCH || errno == EPERM || errno == EACCES) ? 3 : 1;
-  int vysledek = 0;
-  if (!Je_Ocekavany(pid, Ocekavany_Nazev)) {
-    vysledek = 3;
-  } else if (pidfd_send_signal(pidfd, 0, nullptr, 0) != 0) {
-    // The name read above belonged to the process the pidfd holds only while it lives.
-    vysledek = 3;
-  } else if (pidfd_send_signal(pidfd, SIGKILL, nullptr, 0) != 0) {
-    vysledek = (errno == EPERM || errno == ESRCH) ? 3 : 2;  // no access, or gone meanwhile
+  if (pidfd < 0) return errno == ESRCH ? 3 : 1;
+  TProces p;
+  p.Pid = Pid;
+  p.Drzeni = pidfd;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (!Precist_Stat(proc, p)) return Zije(pidfd) ? 1 : 3;
+  p.Jmeno = Jmeno_Spustitelneho(proc);
+  std::string radek;
+  if (Precist_Proc(proc + "/cmdline", radek)) {
+    if (radek.back() != '\0') radek.push_back('\0');
+    for (size_t od = 0; od < radek.size();) {
+      const size_t konec = radek.find('\0', od);
+      p.Argumenty.push_back(Utf8_Na_Cp1250(radek.substr(od, konec - od)));
+      od = konec + 1;
+    }
   }
-  ::close(pidfd);
-  return vysledek;
+  // What was read belongs to the process the pidfd holds only while that one lives.
+  if (!Zije(pidfd)) return 3;
+  Proces = std::move(p);
+  return 0;
+}
+
+bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev) {
+  // Its name (cut by the kernel) or the file name of its executable, letter case aside.
+  if (!Proces.Kratke_Jmeno.empty() && Zkraceny_Nazev(Proces.Kratke_Jmeno) == Zkraceny_Nazev(Nazev))
+    return true;
+  return !Proces.Jmeno.empty() && Velka_Pismena(Proces.Jmeno) == Velka_Pismena(Nazev);
+}
+
+int Ukoncit_Otevreny_Proces(TProces& Proces) {
+  if (Proces.Drzeni < 0) return 3;
+  if (pidfd_send_signal(static_cast<int>(Proces.Drzeni), SIGKILL, nullptr, 0) == 0) return 0;
+  if (errno == ESRCH) return 3;
+  return errno == EPERM ? 4 : 2;
+}
+
+bool Proces_Skoncil(const TProces& Proces) {
+  if (Proces.Drzeni < 0) return true;
+  // A pidfd becomes readable once its process has ended (a zombie has ended).
+  pollfd p{static_cast<int>(Proces.Drzeni), POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
+  TProces p;
+  const int otevreno = Otevrit_Proces(Pid, p);
+  if (otevreno != 0) return otevreno;
+  if (!Proces_Je_Program(p, Ocekavany_Nazev)) return 3;
+  const int vysledek = Ukoncit_Otevreny_Proces(p);
+  return vysledek == 4 ? 3 : vysledek;  // no access counts as not found here
 }
 
 }  // namespace platforma

@@ -3,6 +3,7 @@
 #include "platform/Platforma.h"
 #include "platform/Prikaz.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Pomocne_Windows.h"
@@ -160,31 +161,138 @@ bool Jmeno_Programu(HANDLE Proces, std::string& Jmeno) {
   return true;
 }
 
+// ProcessBasicInformation of NtQueryInformationProcess, as the system lays it out.
+struct TZakladni_Informace {
+  LONG ExitStatus;
+  PVOID PebBaseAddress;
+  ULONG_PTR AffinityMask;
+  LONG BasePriority;
+  ULONG_PTR UniqueProcessId;
+  ULONG_PTR InheritedFromUniqueProcessId;
+};
+using TNtQueryInformationProcess = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+
+bool Zakladni_Informace(HANDLE Proces, TZakladni_Informace& Info) {
+  static const auto dotaz = reinterpret_cast<TNtQueryInformationProcess>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  ULONG delka = 0;
+  return dotaz != nullptr && dotaz(Proces, 0, &Info, sizeof Info, &delka) >= 0;
+}
+
+template <typename T>
+bool Precist_Pamet(HANDLE Proces, const void* Adresa, T& Hodnota) {
+  SIZE_T precteno = 0;
+  return ReadProcessMemory(Proces, Adresa, &Hodnota, sizeof Hodnota, &precteno) &&
+         precteno == sizeof Hodnota;
+}
+
+// The command line the process was started with, from its own memory (the process
+// environment block of a 64-bit process: its parameters at 0x20, the line at 0x70 of
+// those). Needs PROCESS_QUERY_INFORMATION and PROCESS_VM_READ; false without them.
+bool Prikazovy_Radek_Procesu(HANDLE Proces, std::wstring& Radek) {
+  TZakladni_Informace info{};
+  if (!Zakladni_Informace(Proces, info) || info.PebBaseAddress == nullptr) return false;
+  ULONG_PTR parametry = 0;
+  if (!Precist_Pamet(Proces, static_cast<const char*>(info.PebBaseAddress) + 0x20, parametry) ||
+      parametry == 0)
+    return false;
+  struct {
+    USHORT Length;
+    USHORT MaximumLength;
+    ULONG Zarovnani;
+    ULONG_PTR Buffer;
+  } text{};
+  if (!Precist_Pamet(Proces, reinterpret_cast<const void*>(parametry + 0x70), text) ||
+      text.Buffer == 0 || text.Length % 2 != 0)
+    return false;
+  Radek.assign(text.Length / 2, L'\0');
+  SIZE_T precteno = 0;
+  return text.Length == 0 ||
+         (ReadProcessMemory(Proces, reinterpret_cast<const void*>(text.Buffer), Radek.data(),
+                            text.Length, &precteno) &&
+          precteno == text.Length);
+}
+
+int64_t Milisekundy(const FILETIME& Cas) {
+  return static_cast<int64_t>((static_cast<uint64_t>(Cas.dwHighDateTime) << 32 | Cas.dwLowDateTime) /
+                              10000);
+}
+
+bool Skoncil(HANDLE Proces) { return WaitForSingleObject(Proces, 0) == WAIT_OBJECT_0; }
+
 }  // namespace
 
-int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
+void Zavrit_Drzeni_Procesu(intptr_t Drzeni) { CloseHandle(reinterpret_cast<HANDLE>(Drzeni)); }
+
+int Otevrit_Proces(int64_t Pid, TProces& Proces) {
+  Proces = TProces();
   if (Pid <= 0 || Pid > UINT32_MAX) return 3;
-  // The handle pins the process: should it end and its id go to another program
-  // meanwhile, the handle still names the ended one and nothing else is hit.
-  const HANDLE h = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                               static_cast<DWORD>(Pid));
+  const DWORD pid = static_cast<DWORD>(Pid);
+  // The handle pins the process: while it is open, the id cannot pass to another one.
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
   if (h == nullptr) {
     const DWORD chyba = GetLastError();
-    // No such process (an invalid id), or no access to it.
-    return (chyba == ERROR_INVALID_PARAMETER || chyba == ERROR_ACCESS_DENIED) ? 3 : 1;
+    return chyba == ERROR_INVALID_PARAMETER ? 3 : chyba == ERROR_ACCESS_DENIED ? 4 : 1;
   }
-  int vysledek = 0;
-  std::string jmeno;
-  DWORD kod = 0;
-  if (!Jmeno_Programu(h, jmeno) || Velka_Pismena(jmeno) != Velka_Pismena(Ocekavany_Nazev)) {
-    vysledek = 3;
-  } else if (!GetExitCodeProcess(h, &kod) || kod != STILL_ACTIVE) {
-    vysledek = 3;  // it has ended already
-  } else if (!TerminateProcess(h, 0)) {
-    vysledek = GetLastError() == ERROR_ACCESS_DENIED ? 3 : 2;
+  TProces p;
+  p.Pid = Pid;
+  p.Drzeni = reinterpret_cast<intptr_t>(h);
+  if (Skoncil(h)) return 3;
+  Jmeno_Programu(h, p.Jmeno);
+  p.Kratke_Jmeno = p.Jmeno;
+  FILETIME vznik{}, konec{}, jadro{}, uzivatel{}, ted{};
+  if (GetProcessTimes(h, &vznik, &konec, &jadro, &uzivatel)) {
+    GetSystemTimeAsFileTime(&ted);
+    p.Start_ms = Milisekundy(vznik);
+    p.Vek_ms = std::max<int64_t>(0, Milisekundy(ted) - p.Start_ms);
   }
-  CloseHandle(h);
-  return vysledek;
+  TZakladni_Informace info{};
+  if (Zakladni_Informace(h, info)) p.Rodic = static_cast<int64_t>(info.InheritedFromUniqueProcessId);
+  // The command line needs more rights, which a process of another user or a higher
+  // level withholds: a second handle, opened while the first pins the id.
+  if (const HANDLE q = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)) {
+    std::wstring radek;
+    if (Prikazovy_Radek_Procesu(q, radek) && !radek.empty()) {
+      int n = 0;
+      if (LPWSTR* w = CommandLineToArgvW(radek.c_str(), &n)) {
+        for (int i = 0; i < n; ++i) p.Argumenty.push_back(Uzky_Text(w[i]));
+        LocalFree(w);
+      }
+    }
+    CloseHandle(q);
+  }
+  Proces = std::move(p);
+  return 0;
+}
+
+bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev) {
+  return !Proces.Jmeno.empty() && Velka_Pismena(Proces.Jmeno) == Velka_Pismena(Nazev);
+}
+
+int Ukoncit_Otevreny_Proces(TProces& Proces) {
+  if (Proces.Drzeni == -1) return 3;
+  const HANDLE h = reinterpret_cast<HANDLE>(Proces.Drzeni);
+  // Opened by its id while the held handle keeps that id on this very process.
+  const HANDLE t = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(Proces.Pid));
+  DWORD chyba = ERROR_SUCCESS;
+  if (t == nullptr || !TerminateProcess(t, 0)) chyba = GetLastError();
+  if (t != nullptr) CloseHandle(t);
+  if (chyba == ERROR_SUCCESS) return 0;
+  if (Skoncil(h)) return 3;
+  return chyba == ERROR_ACCESS_DENIED ? 4 : 2;
+}
+
+bool Proces_Skoncil(const TProces& Proces) {
+  return Proces.Drzeni == -1 || Skoncil(reinterpret_cast<HANDLE>(Proces.Drzeni));
+}
+
+int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
+  TProces p;
+  const int otevreno = Otevrit_Proces(Pid, p);
+  if (otevreno != 0) return otevreno == 4 ? 3 : otevreno;
+  if (!Proces_Je_Program(p, Ocekavany_Nazev)) return 3;
+  const int vysledek = Ukoncit_Otevreny_Proces(p);
+  return vysledek == 4 ? 3 : vysledek;  // no access counts as not found here
 }
 
 }  // namespace platforma

@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev              # FTP and HTTP client of the update
   libsodium-dev minisign            # update signatures (verify; minisign signs in tests)
   mariadb-server mariadb-client     # throwaway control database for tests and the demo
+  tzdata                            # named time zones the database tests load
   python3-pyftpdlib python3-openssl # throwaway FTP server for tests (with TLS)
   openssl                           # certificates the TLS tests make
   libgtest-dev libgmock-dev         # tests

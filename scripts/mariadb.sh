@@ -177,6 +177,10 @@ GRANT ALL PRIVILEGES ON `trivasto%`.* TO 'trivasto'@'%';
 CREATE DATABASE IF NOT EXISTS trivasto CHARACTER SET cp1250 COLLATE cp1250_general_ci;
 SQL
   sql_root trivasto <"$ZDROJ/sql/trivasto.sql"
+  # Named time zones (Europe/Prague), for the tests of the summer-time change; loaded once.
+  if [ "$(sql_root -N -e 'SELECT COUNT(*) FROM mysql.time_zone_name')" = 0 ]; then
+    mariadb-tzinfo-to-sql /usr/share/zoneinfo 2>/dev/null | sql_root mysql
+  fi
 }
 
 start() {

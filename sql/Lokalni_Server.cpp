@@ -233,6 +233,6 @@ int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava) {
   }
   // The caller reports the library's error of the failed connection; why no server was
   // started goes to the error log for the administrator.
-  if (Vysledek != 0) Log_Zapsat(Log_Chyby, Zprava);
+  if (Vysledek != 0) Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava));
   return Vysledek;
 }

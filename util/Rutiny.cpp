@@ -368,3 +368,57 @@ bool Bezi_Vyvojove_Prostredi() {
     if (titulek == Vyvojove_Prostredi_Titulek) return true;
   return false;
 }
+
+namespace {
+
+// The parameters of a command line: what follows the program's own element, found by its
+// file name (an interpreter and its options may stand before it), or else the first.
+std::vector<std::string> Parametry_Procesu(const std::vector<std::string>& Argumenty,
+                                           const std::string& Program) {
+  size_t od = 1;
+  for (size_t i = 0; i < Argumenty.size(); ++i) {
+    const size_t lomitko = Argumenty[i].find_last_of("\\/");
+    const std::string jmeno = lomitko == std::string::npos ? Argumenty[i] : Argumenty[i].substr(lomitko + 1);
+    if (Velka_Pismena(jmeno) == Velka_Pismena(Program)) {
+      od = i + 1;
+      break;
+    }
+  }
+  if (od > Argumenty.size()) return {};
+  return std::vector<std::string>(Argumenty.begin() + static_cast<std::ptrdiff_t>(od), Argumenty.end());
+}
+
+bool Je_Interpret(const platforma::TProces& P) {
+  for (const char* Nazev : {"CMD.EXE", "SH", "BASH", "DASH"})
+    if (platforma::Proces_Je_Program(P, Nazev)) return true;
+  return false;
+}
+
+// Rodic started Potomek: its recorded parent id is Rodic's, and Rodic, which still runs,
+// started no later; so the id was not handed on between the two starts.
+bool Spustil(const platforma::TProces& Rodic, const platforma::TProces& Potomek) {
+  return Potomek.Rodic == Rodic.Pid && Rodic.Start_ms <= Potomek.Start_ms;
+}
+
+}  // namespace
+
+bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
+                    const std::string& Zaloha, int64_t Vek_Behu_ms) {
+  if (!platforma::Proces_Je_Program(P, Program)) return false;
+  // An id of the run held by a process that started after the run began has passed to
+  // another process (the restarted backup among them).
+  if (Vek_Behu_ms >= 0 && (P.Vek_ms < 0 || P.Vek_ms + Tolerance_Veku_ms < Vek_Behu_ms))
+    return false;
+  if (P.Argumenty.empty()) return true;
+  const std::vector<std::string> Parametry = Parametry_Procesu(P.Argumenty, Program);
+  return Parametry.size() == 1 && Velka_Pismena(Parametry[0]) == Velka_Pismena(Zaloha);
+}
+
+bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
+                   const platforma::TProces& Zaloha) {
+  if (!platforma::Proces_Je_Program(P, Program) || P.Rodic <= 0) return false;
+  if (Spustil(Zaloha, P)) return true;
+  platforma::TProces Interpret;
+  return platforma::Otevrit_Proces(P.Rodic, Interpret) == 0 && Je_Interpret(Interpret) &&
+         Spustil(Interpret, P) && Spustil(Zaloha, Interpret);
+}

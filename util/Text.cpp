@@ -147,6 +147,15 @@ bool Je_Ridici_Znak(char c) {
   return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
 }
 
+std::string Bez_Ridicich_Znaku(std::string_view Text) {
+  std::string Vysledek(Text);
+  for (char& c : Vysledek) {
+    const auto b = static_cast<uint8_t>(c);
+    if ((b < 0x20 && c != '\t') || b == 0x7F) c = ' ';
+  }
+  return Vysledek;
+}
+
 std::string Cp1250_Na_Utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 4);

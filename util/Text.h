@@ -17,6 +17,10 @@ bool Utf8_Na_Cp1250_Presne(std::string_view utf8, std::string& cp1250);
 // A control character: bytes below 0x20, 0x7F, and the five bytes without a cp1250
 // character (0x81, 0x83, 0x88, 0x90, 0x98), which stand for C1 controls.
 bool Je_Ridici_Znak(char c);
+// An outside text (a database value, a library's or server's error text, a file name) as
+// it may enter a log message: bytes below 0x20 but TAB, and 0x7F, become blanks, so the
+// text can never start a line of its own. Every other byte stays.
+std::string Bez_Ridicich_Znaku(std::string_view Text);
 
 // cp1250 -> UTF-8. The five bytes without a cp1250 character (0x81, 0x83, 0x88,
 // 0x90, 0x98) map to the C1 control of the same value, so every byte survives a

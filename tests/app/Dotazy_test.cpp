@@ -11,26 +11,23 @@ TEST(IdleTime, ServerTextsGiveSeconds) {
   };
   const Pripad Pripady[] = {
       {"", 86400},                 // no activity known
-      {"00:00:00", 0},
-      {"00:00:59", 59},
-      {"00:01:00", 60},
-      {"23:59:59", 86399},
-      {"24:00:00", 86400},         // a whole day is a day, not midnight
-      {"25:00:00", 90000},
-      {"48:00:01", 172801},
-      {"838:59:59", 3020399},      // the largest timediff
-      {"00:01:00.000000", 60},     // fractions of a second from DATETIME(6) columns
-      {"49:00:00.5", 176400},
-      {"-00:00:05", 0},            // clocks out of step
-      {"-25:00:00", 0},
+      {"0", 0},
+      {"59", 59},
+      {"60", 60},
+      {"86400", 86400},
+      {"3020399", 3020399},        // silent for weeks: its full length
+      {"60.250000", 60},           // fractions of a second from DATETIME(6) columns
+      {"-5", 0},                   // clocks out of step
+      {"-3580", 0},
       {"abc", 0},
-      {"12:5:00", 43500},          // read as a time of day, as the system reads it
-      {"12:60:00", 0},
-      {"12:00", 43200},            // hours and minutes only, as a time of day
-      {"12:5", 43500},
-      {"100:00", 0},
+      {"1e3", 0},
+      {"00:01:00", 0},
   };
   for (const auto& P : Pripady) EXPECT_EQ(Sekundy_Necinnosti(P.Text), P.Sekundy) << P.Text;
+  EXPECT_GE(Sekundy_Necinnosti("99999999999999999999999"), 86400);  // no overflow to "active"
+  EXPECT_EQ(Sekundy_Z_Textu("-12"), -1);
+  EXPECT_EQ(Sekundy_Z_Textu(""), -1);
+  EXPECT_EQ(Sekundy_Z_Textu("3600"), 3600);
 }
 
 TEST(Statements, ValuesStayInsideTheirLiterals) {
@@ -52,8 +49,11 @@ TEST(Statements, LookupAndCheckReadTheJobAndRunColumns) {
             "UPPER(SUBSTR(zdroj,1,6))=\"\\\\\\\\PC1\\\\\"");
   EXPECT_EQ(Dotaz_Aktivity("pc1", "data"),
             "select spusteno,ukonceno,id_procesu_trivasto,id_procesu_robocopy,posledni_aktivita,"
-            "concat(curdate(),\" \",curtime()),timediff(concat(curdate(),\" \",curtime()),"
-            "posledni_aktivita) from trivasto_log where pc=\"pc1\" and data_name=\"data\" "
+            "concat(curdate(),\" \",curtime()),"
+            "least(unix_timestamp()-unix_timestamp(posledni_aktivita),"
+            "timestampdiff(second,posledni_aktivita,now())),"
+            "least(unix_timestamp()-unix_timestamp(spusteno),timestampdiff(second,spusteno,now())),"
+            "id from trivasto_log where pc=\"pc1\" and data_name=\"data\" "
             "order by id desc limit 1");
 }
 
@@ -88,6 +88,8 @@ TEST(ProcessId, CellsReadAsTheServerConvertsThem) {
   for (const auto& P : Pripady) {
     int32_t Id = -1;
     EXPECT_EQ(Id_Procesu_Z_Textu(P.Text, Id), P.Platne) << '"' << P.Text << '"';
-    if (P.Platne) EXPECT_EQ(Id, P.Id) << '"' << P.Text << '"';
+    if (P.Platne) {
+      EXPECT_EQ(Id, P.Id) << '"' << P.Text << '"';
+    }
   }
 }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <utility>
 #include <thread>
 
 #include <QLabel>
@@ -70,11 +72,18 @@ class Hlidac : public test::Databazovy_Test {
     Log_Nastavit(Log_OK, Utf8_Na_Cp1250((Adresar / "OK.log").string()), 1000000);
     Log_Nastavit(Log_Chyby, Utf8_Na_Cp1250((Adresar / "ERRORS.log").string()), 1000000);
 
-    // The backup application: a script that notes its arguments, and with --cekat keeps
-    // running like a hung backup. The copy tool: sleep under its name.
+    // The backup application, started with its job's name as the family's is. Started
+    // while the mark "cekat" lies beside it, it takes the mark, starts its copy tool as its
+    // child (sleep under the copy tool's name), notes both ids in beh.txt and hangs;
+    // otherwise it notes its arguments, as a backup started again by the watchdog.
     test::Zapsat(Adresar / "Trivasto.exe",
                  "#!/bin/sh\n"
-                 "if [ \"$1\" = --cekat ]; then while :; do sleep 1; done; fi\n"
+                 "D=\"$(dirname \"$0\")\"\n"
+                 "if mv \"$D/cekat\" \"$D/cekat.$$\" 2>/dev/null; then\n"
+                 "  \"$D/RoboCopy.exe\" 300 &\n"
+                 "  echo \"$$ $!\" > \"$D/beh.$$\"; mv \"$D/beh.$$\" \"$D/beh.txt\"\n"
+                 "  while :; do sleep 1; done\n"
+                 "fi\n"
                  "printf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/spusteno.txt\"\n");
     chmod((Adresar / "Trivasto.exe").c_str(), 0755);
     std::filesystem::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
@@ -92,6 +101,9 @@ class Hlidac : public test::Databazovy_Test {
 
   void TearDown() override {
     Okno.reset();
+    Monotonni_ms = Puvodni_Hodiny;
+    Ukoncit_Proces_Behu = platforma::Ukoncit_Otevreny_Proces;
+    Limit_Konce_ms = 30000;
     for (int64_t Pid : Procesy) kill(static_cast<pid_t>(Pid), SIGKILL);
     Pauza = [](int Sekundy) { std::this_thread::sleep_for(std::chrono::seconds(Sekundy)); };
     Nastavit_Cestu_Programu("");
@@ -106,6 +118,20 @@ class Hlidac : public test::Databazovy_Test {
     return Pid;
   }
 
+  // A hung backup of the job Nazev with its copy tool as its child: their ids.
+  std::pair<int64_t, int64_t> Zaseknuta_Zaloha(const std::string& Nazev) {
+    std::filesystem::remove(Adresar / "beh.txt");
+    test::Zapsat(Adresar / "cekat", "");
+    Spustit("Trivasto.exe", Nazev);
+    for (int i = 0; i < 200 && !std::filesystem::exists(Adresar / "beh.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    int64_t P1 = 0, P2 = 0;
+    std::istringstream(test::Precist(Adresar / "beh.txt")) >> P1 >> P2;
+    EXPECT_GT(P2, 0) << "the stand-in did not start";
+    Procesy.push_back(P2);
+    return {P1, P2};
+  }
+
   void Zaloha_Radek(const std::string& Hostitel, const std::string& Zdroj,
                     const std::string& Nazev = "data") {
     test::Provest(Relace, "insert into trivasto (pc, data_name, data_host, zdroj) values ('pc1', " +
@@ -113,13 +139,15 @@ class Hlidac : public test::Databazovy_Test {
                               SQL_Retezec(Zdroj) + ")");
   }
 
-  // A run record; Necinnost is how long ago the last activity was, in seconds.
-  void Beh(const std::string& Ukonceno, int Necinnost, int64_t P1, int64_t P2) {
+  // A run record; Necinnost is how long ago the last activity was, Zacatek how long ago
+  // the run began, in seconds.
+  void Beh(const std::string& Ukonceno, int Necinnost, int64_t P1, int64_t P2, int Zacatek = 0) {
     test::Provest(Relace,
                   "insert into trivasto_log (pc, data_name, spusteno, ukonceno, id_procesu_trivasto,"
-                  " id_procesu_robocopy, posledni_aktivita) values ('pc1', 'data', now(), '" +
-                      Ukonceno + "', " + std::to_string(P1) + ", " + std::to_string(P2) +
-                      ", now() - interval " + std::to_string(Necinnost) + " second)");
+                  " id_procesu_robocopy, posledni_aktivita) values ('pc1', 'data', now() - interval " +
+                      std::to_string(Zacatek) + " second, '" + Ukonceno + "', " +
+                      std::to_string(P1) + ", " + std::to_string(P2) + ", now() - interval " +
+                      std::to_string(Necinnost) + " second)");
   }
 
   // The job as the lookup leaves it, without running the lookup itself.
@@ -139,6 +167,7 @@ class Hlidac : public test::Databazovy_Test {
   std::vector<TZaznam> Pauzy;
   int Celkem_Sekund = 0;
   std::vector<int64_t> Procesy;
+  const std::function<int64_t()> Puvodni_Hodiny = Monotonni_ms;
 };
 
 // ---- the job lookup ----
@@ -217,8 +246,8 @@ TEST_F(Hlidac, LookupFailuresLogTheStatementAndEndTheRun) {
     ASSERT_EQ(Log.size(), 1u);
     const std::string Dotaz =
         P.Dotaz_Vzdaleny ? "UPPER(SUBSTR(zdroj,1,6))" : "trivasto where UPPER(data_host)=";
-    // The message's CR before the statement stays inside the line as a blank.
-    EXPECT_EQ(Log[0].substr(0, Chyba.size() + 12), Chyba + " SQL dotaz: ");
+    // The message's own CR before the statement, as the family's logs have it.
+    EXPECT_EQ(Log[0].substr(0, Chyba.size() + 12), Chyba + "\rSQL dotaz: ");
     EXPECT_NE(Log[0].find(Dotaz), std::string::npos) << Log[0];
     EXPECT_EQ(P.Dotaz_Vzdaleny, Log[0].find("<>") != std::string::npos) << Log[0];
     EXPECT_EQ(Q(*Okno).Label_Status->text().toStdString(), Chyba);
@@ -284,8 +313,7 @@ TEST_F(Hlidac, ActiveRunKeepsWatchingWithoutALine) {
 }
 
 TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
-  const int64_t P1 = Spustit("Trivasto.exe", "--cekat");
-  const int64_t P2 = Spustit("RoboCopy.exe", "60");
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
   Beh("0000-00-00 00:00:00", 2 * 86400, P1, P2);  // silent for two days
   Sledovat(false);
   Okno->Timer_AktivityTimer();
@@ -318,18 +346,21 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
 }
 
-TEST_F(Hlidac, NoBackupIdOnlyEndsTheCopyToolWithGrayStatus) {
-  const int64_t P2 = Spustit("RoboCopy.exe", "60");
+TEST_F(Hlidac, NoBackupIdLeavesTheCopyToolThatCannotBeToldAsTheRunsAndRestarts) {
+  // Without the backup application's id nothing shows whose the copy tool is.
+  const auto [Zaloha_Jine, P2] = Zaseknuta_Zaloha("data");
   Ini.Doba_Necinnosti = 0;  // every running record counts as inactive
   Beh("0000-00-00 00:00:00", 0, 0, P2);
   Sledovat(false);
   Okno->Timer_AktivityTimer();
-  EXPECT_TRUE(Pockat_Na_Konec(P2));
+  EXPECT_TRUE(Proces_Bezi(P2));
   const auto Log = OK();
   ASSERT_EQ(Log.size(), 5u);
-  EXPECT_EQ(Log[1], "    -> ukončení aplikace Trivasto.exe: PID = 0");
+  EXPECT_EQ(Log[1], "    -> ukončení aplikace Trivasto.exe: PID = 0");  // no OK or ERROR
   EXPECT_EQ(Log[2], "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(P2));
-  EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: OK");
+  EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: ERROR");
+  EXPECT_EQ(Log[4], "Spouštím aplikaci Trivasto.exe / DATA");
+  EXPECT_EQ(Chyby(), (std::vector<std::string>{"Chyba ve funkci TerminateProcessByID č. 3..."}));
   ASSERT_GE(Pauzy.size(), 4u);
   EXPECT_EQ(Pauzy[3].Text, "Ukončuji TRIVASTO.EXE, proces: 0...");
   EXPECT_EQ(Pauzy[3].Barva, QColor(255, 0, 0));
@@ -353,7 +384,7 @@ TEST_F(Hlidac, CopyToolStatusIsGrayAndAnotherProgramIsNeverEnded) {
 }
 
 TEST_F(Hlidac, InactiveRemoteJobEndsQuietly) {
-  const int64_t P1 = Spustit("Trivasto.exe", "--cekat");
+  const int64_t P1 = Zaseknuta_Zaloha("data").first;
   Beh("0000-00-00 00:00:00", 3600, P1, 0);
   Sledovat(true);
   Okno->Timer_AktivityTimer();
@@ -422,3 +453,209 @@ TEST_F(Hlidac, ConnectionDroppedByTheServerIsRepairedWithoutAnErrorLine) {
 }
 
 }  // namespace
+
+// ---- whose processes are ended ----
+
+TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
+  struct Pripad {
+    const char* Nazev;
+    std::function<std::pair<int64_t, int64_t>()> Zaznam;  // the ids the record names
+    bool Konci_P1, Konci_P2;
+  };
+  std::vector<int64_t> Ostatni;  // every process of the case, to tell which still run
+  auto Zaloha = [&](const std::string& Nazev) {
+    const auto P = Zaseknuta_Zaloha(Nazev);
+    Ostatni.push_back(P.first);
+    Ostatni.push_back(P.second);
+    return P;
+  };
+  const std::vector<Pripad> Pripady = {
+      {"the run's own, the job name in another letter case",
+       [&] { const auto P = Zaloha("Data"); Beh("0000-00-00 00:00:00", 3600, P.first, P.second); return P; },
+       true, true},
+      {"another job's backup and copy tool under the record's ids",
+       [&] { const auto P = Zaloha("jina"); Beh("0000-00-00 00:00:00", 3600, P.first, P.second); return P; },
+       false, false},
+      {"a backup of this job started after the run began",
+       [&] {
+         const auto P = Zaloha("data");
+         Beh("0000-00-00 00:00:00", 3600, P.first, P.second, 3600);
+         return P;
+       },
+       false, false},
+      {"the run's backup, another job's copy tool",
+       [&] {
+         const auto Nase = Zaloha("data");
+         const auto Cizi = Zaloha("jina");
+         Beh("0000-00-00 00:00:00", 3600, Nase.first, Cizi.second);
+         return std::make_pair(Nase.first, Cizi.second);
+       },
+       true, false},
+  };
+  for (const auto& P : Pripady) {
+    SCOPED_TRACE(P.Nazev);
+    Ostatni.clear();
+    for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
+      std::filesystem::remove(Adresar / Soubor);
+    const auto [P1, P2] = P.Zaznam();
+    Sledovat(false);
+    Okno->Timer_AktivityTimer();
+
+    EXPECT_EQ(Pockat_Na_Konec(P1), P.Konci_P1);
+    EXPECT_EQ(Pockat_Na_Konec(P2), P.Konci_P2);
+    for (int64_t Pid : Ostatni)
+      if (Pid != P1 && Pid != P2) EXPECT_TRUE(Proces_Bezi(Pid)) << Pid;
+    const auto Log = OK();
+    ASSERT_EQ(Log.size(), 6u);
+    EXPECT_EQ(Log[2], std::string("    -> ukončení aplikace Trivasto.exe: ") + (P.Konci_P1 ? "OK" : "ERROR"));
+    EXPECT_EQ(Log[4], std::string("    -> ukončení aplikace RoboCopy.exe: ") + (P.Konci_P2 ? "OK" : "ERROR"));
+    EXPECT_EQ(Log[5], "Spouštím aplikaci Trivasto.exe / DATA");
+    const size_t Cizich = !P.Konci_P1 + !P.Konci_P2;
+    EXPECT_EQ(Chyby(), std::vector<std::string>(Cizich, "Chyba ve funkci TerminateProcessByID č. 3..."));
+    for (int i = 0; i < 100 && !std::filesystem::exists(Adresar / "spusteno.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
+    for (int64_t Pid : Ostatni) kill(static_cast<pid_t>(Pid), SIGKILL);
+  }
+}
+
+TEST_F(Hlidac, ServerClockHoursAwayFromThisComputerStillFindsTheRunsProcesses) {
+  // Both the backup and the watchdog speak to a server whose time zone is far from this
+  // computer's: the run's age comes from the server, the processes' from here.
+  for (const char* Zona : {"+11:00", "-09:30"}) {
+    SCOPED_TRACE(Zona);
+    std::filesystem::remove(Adresar / "OK.log");
+    test::Provest(Relace, std::string("set time_zone='") + Zona + "'");
+    ASSERT_EQ(SQL_Dotaz(SQL, std::string("set time_zone='") + Zona + "'"), 0);
+    const auto [P1, P2] = Zaseknuta_Zaloha("data");
+    Beh("0000-00-00 00:00:00", 3600, P1, P2);
+    Sledovat(false);
+    Okno->Timer_AktivityTimer();
+    EXPECT_TRUE(Pockat_Na_Konec(P1));
+    EXPECT_TRUE(Pockat_Na_Konec(P2));
+    const auto Log = OK();
+    ASSERT_EQ(Log.size(), 6u);
+    EXPECT_EQ(Log[2], "    -> ukončení aplikace Trivasto.exe: OK");
+    EXPECT_EQ(Log[4], "    -> ukončení aplikace RoboCopy.exe: OK");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Adresar / "ERRORS.log"));
+}
+
+TEST_F(Hlidac, IdleTimeIsTheTimeElapsedAcrossTheSummerTimeChange) {
+  // The server's clock set to moments around the changes of 2027 in Prague; the last
+  // activity written as the backup writes it, in the zone's wall-clock time.
+  struct Pripad {
+    const char* Nazev;
+    const char* Aktivita;
+    std::string Ted;  // an expression of the server's now, in seconds since 1970
+    int64_t Sekundy;
+  };
+  const std::vector<Pripad> Pripady = {
+      {"an activity at 01:59:50 CET seen at 03:00:10 CEST", "2027-03-28 01:59:50",
+       "unix_timestamp('2027-03-28 03:00:10')", 20},
+      {"in the repeated hour, both at its second pass", "2027-10-31 02:00:05",
+       "unix_timestamp('2027-10-31 03:00:15') - 3600", 10},
+      {"written at the first pass, seen 20 s later at the second", "2027-10-31 02:59:50",
+       "unix_timestamp('2027-10-31 03:00:10') - 3600", 0},
+      {"two days of silence across the spring change", "2027-03-26 03:00:00",
+       "unix_timestamp('2027-03-28 03:00:10')", 2 * 86400 + 10 - 3600},
+  };
+  Ini.Doba_Necinnosti = 100000;  // only the idle time is looked at
+  ASSERT_EQ(SQL_Dotaz(SQL, "set time_zone='Europe/Prague'"), 0)
+      << "the server has no named time zones loaded";
+  for (const auto& P : Pripady) {
+    SCOPED_TRACE(P.Nazev);
+    Pauzy.clear();
+    test::Provest(Relace, "delete from trivasto_log");
+    test::Provest(Relace, std::string("insert into trivasto_log (pc, data_name, posledni_aktivita) "
+                                      "values ('pc1', 'data', '") + P.Aktivita + "')");
+    ASSERT_EQ(SQL_Dotaz(SQL, "set timestamp=" + P.Ted), 0);
+    Sledovat(false);
+    Okno->Timer_AktivityTimer();
+    ASSERT_EQ(Pauzy.size(), 3u);
+    EXPECT_EQ(Pauzy[2].Text, "Poslední aktivita: " + std::to_string(P.Sekundy) + " s");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Adresar / "OK.log"));
+}
+
+TEST_F(Hlidac, OneRestartPerHangUntilTheLimitPassesAgain) {
+  int64_t Ted = 1000000;
+  Monotonni_ms = [&] { return Ted; };
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Beh("0000-00-00 00:00:00", 3600, P1, P2);
+  Sledovat(false);
+  Okno->Timer_AktivityTimer();
+  ASSERT_EQ(OK().size(), 6u);
+  for (int i = 0; i < 100 && !std::filesystem::exists(Adresar / "spusteno.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(std::filesystem::remove(Adresar / "spusteno.txt"));
+
+  // The started backup has not written its record yet: the old one is still the newest.
+  Ted += 59000;
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(OK().size(), 6u);
+  EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
+  EXPECT_TRUE(Chyby().empty());
+
+  // A limit later it still has not: the restart is repeated.
+  Ted += 1000;
+  Okno->Timer_AktivityTimer();
+  const auto Log = OK();
+  ASSERT_EQ(Log.size(), 12u);
+  EXPECT_EQ(Log[11], "Spouštím aplikaci Trivasto.exe / DATA");
+  for (int i = 0; i < 100 && !std::filesystem::exists(Adresar / "spusteno.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(Adresar / "spusteno.txt"));
+}
+
+TEST_F(Hlidac, RunsProcessThatCannotBeEndedGetsNoSecondBackupBesideIt) {
+  // What the system answers when it is asked to end a process of the run: it accepts and
+  // the process stays (a process stuck in I/O on Windows), it refuses access, or it fails.
+  struct Pripad {
+    int Odpoved;
+    std::string Duvod;
+    std::vector<std::string> Chyby_Ukonceni;  // the function's own lines, per process
+  };
+  const std::vector<Pripad> Pripady = {
+      {0, "proces po 1 s stále běží", {}},
+      {4, "přístup odepřen", {"Chyba ve funkci TerminateProcessByID č. 3..."}},
+      {2, "systém ukončení odmítl", {"Chyba ve funkci TerminateProcessByID č. 2..."}},
+  };
+  Limit_Konce_ms = 300;
+  for (const auto& P : Pripady) {
+    SCOPED_TRACE(P.Odpoved);
+    for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
+      std::filesystem::remove(Adresar / Soubor);
+    Ukoncit_Proces_Behu = [&](platforma::TProces&) { return P.Odpoved; };
+    const auto [P1, P2] = Zaseknuta_Zaloha("data");
+    Beh("0000-00-00 00:00:00", 3600, P1, P2);
+    Sledovat(false);
+    Okno->Timer_AktivityTimer();
+
+    EXPECT_TRUE(Proces_Bezi(P1));
+    EXPECT_TRUE(Proces_Bezi(P2));
+    const auto Log = OK();
+    ASSERT_EQ(Log.size(), 5u);  // no start
+    EXPECT_EQ(Log[2], "    -> ukončení aplikace Trivasto.exe: ERROR");
+    EXPECT_EQ(Log[4], "    -> ukončení aplikace RoboCopy.exe: ERROR");
+    std::vector<std::string> Ocekavane;
+    for (const auto& [Program, Pid] : {std::pair{"TRIVASTO.EXE", P1}, std::pair{"ROBOCOPY.EXE", P2}}) {
+      Ocekavane.insert(Ocekavane.end(), P.Chyby_Ukonceni.begin(), P.Chyby_Ukonceni.end());
+      Ocekavane.push_back(std::string("Proces ") + Program + " (PID " + std::to_string(Pid) +
+                          ") zálohy DATA nelze ukončit: " + P.Duvod + "; zálohu znovu nespouštím...");
+    }
+    EXPECT_EQ(Chyby(), Ocekavane);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
+    EXPECT_TRUE(Okno->Timer_Aktivity->Bezi());
+    EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
+
+    // The next check tries again, and then they end.
+    Ukoncit_Proces_Behu = platforma::Ukoncit_Otevreny_Proces;
+    Okno->Timer_AktivityTimer();
+    EXPECT_TRUE(Pockat_Na_Konec(P1));
+    EXPECT_TRUE(Pockat_Na_Konec(P2));
+    ASSERT_EQ(OK().size(), 11u);
+    EXPECT_EQ(OK()[10], "Spouštím aplikaci Trivasto.exe / DATA");
+  }
+}

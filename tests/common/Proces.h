@@ -2,6 +2,7 @@
 // Programs of this build run by the tests as real processes, and the environment they
 // inherit. Linux and Windows each supply these in their own file.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,5 +20,8 @@ int Spustit_Program(const std::vector<std::string>& Argumenty, const std::filesy
 // Points this process's folder for temporary files (TMPDIR on Linux, TMP on Windows) at
 // Slozka; an empty path puts back what the process started with.
 void Nastavit_Docasnou_Slozku(const std::filesystem::path& Slozka);
+
+// This process's id, as the system numbers processes.
+int64_t Id_Tohoto_Procesu();
 
 }  // namespace test

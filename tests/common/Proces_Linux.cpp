@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -61,5 +62,7 @@ void Nastavit_Docasnou_Slozku(const std::filesystem::path& Slozka) {
   else
     unsetenv("TMPDIR");
 }
+
+int64_t Id_Tohoto_Procesu() { return static_cast<int64_t>(::getpid()); }
 
 }  // namespace test

@@ -94,4 +94,6 @@ void Nastavit_Docasnou_Slozku(const std::filesystem::path& Slozka) {
     SetEnvironmentVariableW(L"TMP", puvodni ? puvodni->c_str() : nullptr);
 }
 
+int64_t Id_Tohoto_Procesu() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
 }  // namespace test

@@ -57,18 +57,19 @@ TEST_F(LogTest, DateTimeAndMillisecondsComeFromOneReading) {
   EXPECT_EQ(cteni, 1);
 }
 
-TEST_F(LogTest, MessageStaysOneLineWhateverItHolds) {
+TEST_F(LogTest, MessageBytesAreWrittenAsGivenAndOutsideTextsMadeOneLine) {
   Pevne_Hodiny();
   TLog l = Log("X_OK.log");
-  // A database cell that tries to forge a line of its own, and other control bytes;
-  // TAB and the bytes from 0x80 up are text.
-  Log_Zapsat(l, "aktivita 2024-03-07\r\n2024-03-07 09:05:04.000: podvrzeny\n\r");
-  Log_Zapsat(l, std::string("a\0b\x01\x1F\x7F\tc\x80\x81\xFF", 11));
-  Log_Zapsat(l, "\r\n");
+  // The program's own CR stays, as in the family's logs; a database cell that tries to
+  // forge a line of its own is made one line where it enters the message.
+  Log_Zapsat(l, "Chyba...\rSQL dotaz: select 1");
+  Log_Zapsat(l, "aktivita: " +
+                    Bez_Ridicich_Znaku("2024-03-07\r\n2024-03-07 09:05:04.000: podvrzeny\n\r"));
+  Log_Zapsat(l, Bez_Ridicich_Znaku(std::string("a\0b\x01\x1F\x7F\tc\x80\x81\xFF", 11)));
   EXPECT_EQ(test::Precist(Cesta("X_OK.log")),
-            "2024-03-07 09:05:03.045: aktivita 2024-03-07  2024-03-07 09:05:04.000: podvrzeny  \r\n"
-            "2024-03-07 09:05:03.045: a b   \tc\x80\x81\xFF\r\n"
-            "2024-03-07 09:05:03.045:   \r\n");
+            "2024-03-07 09:05:03.045: Chyba...\rSQL dotaz: select 1\r\n"
+            "2024-03-07 09:05:03.045: aktivita: 2024-03-07  2024-03-07 09:05:04.000: podvrzeny  \r\n"
+            "2024-03-07 09:05:03.045: a b   \tc\x80\x81\xFF\r\n");
 }
 
 TEST_F(LogTest, AppendsToExistingFile) {

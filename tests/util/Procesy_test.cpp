@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/Pomocnik.h"
+#include "common/Proces.h"
+#include "platform/Platforma.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
@@ -64,6 +66,36 @@ TEST_F(Procesy, StartedProgramRunsInTheCallersFolderAndEndsOnlyUnderItsOwnName) 
   EXPECT_EQ(Ukoncit_Proces(pid, test::Nazev_Programu_Testu()), 0);
   EXPECT_TRUE(Dockat([&] { return Ukoncit_Proces(pid, test::Nazev_Programu_Testu()) == 3; }))
       << "the ended process is still there";
+}
+
+TEST_F(Procesy, OpenedProcessTellsItsProgramCommandLineParentAndAgeAndIsEndedThroughIt) {
+  const int64_t pid = Spustit();
+  ASSERT_FALSE(test::Dockat_Obsahu(d / "kde.txt").empty()) << "the second process did not start";
+  platforma::TProces Ja, Potomek;
+  ASSERT_EQ(platforma::Otevrit_Proces(test::Id_Tohoto_Procesu(), Ja), 0);
+  ASSERT_EQ(platforma::Otevrit_Proces(pid, Potomek), 0);
+  EXPECT_TRUE(platforma::Proces_Je_Program(Potomek, Velka_Pismena(test::Nazev_Programu_Testu())));
+  EXPECT_FALSE(platforma::Proces_Je_Program(Potomek, "TRIVASTO.EXE"));
+  ASSERT_EQ(Potomek.Argumenty.size(), 3u);  // the program, the filter, the switch
+  EXPECT_EQ(Potomek.Argumenty[1], "--gtest_filter=PomocnyProces.DISABLED_Ceka");
+  EXPECT_EQ(Potomek.Rodic, test::Id_Tohoto_Procesu());
+  EXPECT_LE(Ja.Start_ms, Potomek.Start_ms);
+  EXPECT_GE(Potomek.Vek_ms, 0);
+  EXPECT_LE(Potomek.Vek_ms, Ja.Vek_ms);
+
+  // Started by this process, after it: as the copy tool of a run whose backup this is.
+  EXPECT_TRUE(Je_Kopie_Behu(Potomek, test::Nazev_Programu_Testu(), Ja));
+  EXPECT_FALSE(Je_Kopie_Behu(Ja, test::Nazev_Programu_Testu(), Potomek));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, "ROBOCOPY.EXE", Ja));
+  // As a run's backup application: two parameters are not one naming the job.
+  EXPECT_FALSE(Je_Zaloha_Behu(Potomek, test::Nazev_Programu_Testu(), "DATA", -1));
+
+  EXPECT_FALSE(platforma::Proces_Skoncil(Potomek));
+  EXPECT_EQ(platforma::Ukoncit_Otevreny_Proces(Potomek), 0);
+  EXPECT_TRUE(Dockat([&] { return platforma::Proces_Skoncil(Potomek); }));
+  EXPECT_EQ(platforma::Ukoncit_Otevreny_Proces(Potomek), 3);
+  platforma::TProces Pryc;
+  EXPECT_EQ(platforma::Otevrit_Proces(pid, Pryc), 3);
 }
 
 TEST_F(Procesy, NoSuchProcessOrProgram) {
