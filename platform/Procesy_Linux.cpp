@@ -167,9 +167,9 @@ int64_t Ms_Od_Startu_Systemu() {
 }
 
 // Name, parent and start from /proc/PID/stat: "pid (comm) state ppid ..." with the start
-// as the 22nd field, in clock ticks since boot. The name may hold blanks and brackets,
+// as the 22nd field, in clock ticks since boot; Skoncil for a process that has ended. The name may hold blanks and brackets,
 // so the fields are counted from its last ')'.
-bool Precist_Stat(const std::string& Proc, TProces& P) {
+bool Precist_Stat(const std::string& Proc, TProces& P, bool& Skoncil) {
   std::string stat;
   if (!Precist_Proc(Proc + "/stat", stat)) return false;
   const size_t zacatek = stat.find('('), konec = stat.rfind(')');
@@ -186,6 +186,7 @@ bool Precist_Stat(const std::string& Proc, TProces& P) {
   }
   // pole[0] is field 3 (the state): the parent is field 4, the start field 22.
   if (pole.size() < 20) return false;
+  Skoncil = pole[0] == "Z" || pole[0] == "X";  // ended, not yet reaped by its parent
   errno = 0;
   const long long rodic = std::strtoll(pole[1].c_str(), nullptr, 10);
   const unsigned long long start = std::strtoull(pole[19].c_str(), nullptr, 10);
@@ -232,7 +233,9 @@ int Otevrit_Proces(int64_t Pid, TProces& Proces) {
   p.Pid = Pid;
   p.Drzeni = pidfd;
   const std::string proc = "/proc/" + std::to_string(pid);
-  if (!Precist_Stat(proc, p)) return Zije(pidfd) ? 1 : 3;
+  bool skoncil = false;
+  if (!Precist_Stat(proc, p, skoncil)) return Zije(pidfd) ? 1 : 3;
+  if (skoncil) return 3;
   p.Jmeno = Jmeno_Spustitelneho(proc);
   std::string radek;
   if (Precist_Proc(proc + "/cmdline", radek)) {
@@ -257,7 +260,7 @@ bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev) {
 }
 
 int Ukoncit_Otevreny_Proces(TProces& Proces) {
-  if (Proces.Drzeni < 0) return 3;
+  if (Proces.Drzeni < 0 || Proces_Skoncil(Proces)) return 3;
   if (pidfd_send_signal(static_cast<int>(Proces.Drzeni), SIGKILL, nullptr, 0) == 0) return 0;
   if (errno == ESRCH) return 3;
   return errno == EPERM ? 4 : 2;

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Pomocne_Windows.h"
+#include "platform/Pomocne_Windows.h"  // windows.h first
+
+#include <shellapi.h>
+
 #include "util/Rutiny.h"
 #include "util/Text.h"
 

@@ -82,7 +82,7 @@ inline std::vector<std::string> OK_Start_A_Konec(const std::string& Zaloha) {
 // the line is the lookup's second statement.
 inline std::string Nenalezena(const std::string& Databaze) {
   return CZ("V řídící databázi \"") + Databaze +
-         CZ("\" nebyl nalezen žádný adekvátní záznam... SQL dotaz: select ");
+         CZ("\" nebyl nalezen žádný adekvátní záznam...\rSQL dotaz: select ");
 }
 
 // The ERRORS line of a run whose Trivasto.ini names no database: no connection is tried.

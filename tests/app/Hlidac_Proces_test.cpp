@@ -13,10 +13,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
+#include <grp.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <utility>
 #include <thread>
 
 #include "app/Dotazy.h"
@@ -24,6 +28,7 @@
 #include "common/Pomocnik.h"
 #include "config/Ini_Soubor.h"
 #include "app/Slozka_Programu.h"
+#include "app/Zastupce_Linux.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
@@ -45,15 +50,27 @@ class Hlidac_Proces : public test::Slozka_Programu {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(Slozka_Programu::SetUp());
     Zapsat_Ini(0);
-    // The backup application: with --cekat it hangs; started by the watchdog it notes its
-    // arguments and ends its run in the control database.
+    // The backup application: hung when started by a test. Started again by the watchdog
+    // it adds its arguments to spusteno.txt and ends its run in the control database; with
+    // the mark "pomalu" beside it only after 45 s, as a backup slow to write its record.
     test::Zapsat(Adresar / "Trivasto.exe",
-                 "#!/bin/sh\n"
-                 "if [ \"$1\" = --cekat ]; then while :; do sleep 1; done; fi\n"
-                 "printf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/spusteno.txt\"\n" +
-                     Klient() + " -e \"update trivasto_log set ukonceno = now()\"\n");
+                 test::hlidac::Skript_Zalohy(
+                     "printf '%s\\n' \"$#\" \"$@\" >> \"$D/spusteno.txt\"\n"
+                     "if [ -e \"$D/pomalu\" ]; then\n"
+                     "  sleep 45\n  " +
+                     Klient() + " -e \"insert into trivasto_log (pc, data_name, spusteno, ukonceno, "
+                                "id_procesu_trivasto, posledni_aktivita) select pc, data_name, now(), "
+                                "now(), $$, now() from trivasto_log order by id desc limit 1\"\n"
+                                "  exit 0\n"
+                                "fi\n" +
+                     Klient() + " -e \"update trivasto_log set ukonceno = now()\"\n"));
     chmod((Adresar / "Trivasto.exe").c_str(), 0755);
     fs::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
+  }
+
+  // A hung backup of the job (UTF-8) with its copy tool as its child: their ids.
+  std::pair<int64_t, int64_t> Zaseknuta_Zaloha(const std::string& Zaloha) {
+    return test::hlidac::Zaseknuta_Zaloha(Adresar, Utf8_Na_Cp1250(Zaloha), Procesy);
   }
 
   void TearDown() override {
@@ -85,6 +102,16 @@ class Hlidac_Proces : public test::Slozka_Programu {
     return Radky;
   }
 
+  // The job of this computer with a hung run of the ids P1 and P2 (UTF-8 name).
+  void Zaseknuty_Beh(const std::string& Zaloha, int64_t P1, int64_t P2) {
+    const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+    Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"" +
+        Zaloha + "\", \"" + Pc8 + "\", \"/data\")");
+    Sql("insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, "
+        "id_procesu_robocopy, posledni_aktivita) values (\"" + Pc8 + "\", \"" + Zaloha +
+        "\", now(), " + std::to_string(P1) + ", " + std::to_string(P2) + ", now() - interval 1 hour)");
+  }
+
   int64_t Spustit(const std::string& Program, const std::string& Parametry) {
     int64_t Pid = 0;
     EXPECT_TRUE(Spustit_Program((Adresar / Program).string(), Parametry, true, Pid));
@@ -96,8 +123,7 @@ class Hlidac_Proces : public test::Slozka_Programu {
 };
 
 TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
-  const int64_t P1 = Spustit("Trivasto.exe", "--cekat");
-  const int64_t P2 = Spustit("RoboCopy.exe", "300");
+  const auto [P1, P2] = Zaseknuta_Zaloha("záloha");
   const std::string Pc8 = Cp1250_Na_Utf8(Pc);
   Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
       "\", \"záloha\", \"" + Pc8 + "\", \"/data\")");
@@ -127,6 +153,66 @@ TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
             test::hlidac::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
 }
 
+TEST_F(Hlidac_Proces, RenamedWatchdogKeepsTheLimitAndRestartsAHangOnceThoughTheNewRecordTakes45s) {
+  // The 64-bit program beside the old one under a name of its own, and no limit written
+  // yet: the watchdog's limit of one minute, so the restarted backup is left its time.
+  fs::copy_file(Adresar / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac64.exe");
+  std::string Ini = test::hlidac::Ini_Pred_Behem(Pc, Databaze, 0);
+  Ini.erase(Ini.find("[" + Pc + " - TRIVASTO_HLIDAC.EXE]"));
+  test::Zapsat(Adresar / "Trivasto.ini", Ini);
+  test::Zapsat(Adresar / "pomalu", "");
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  const auto [P1, P2] = Zaseknuta_Zaloha("pomala");
+  Zaseknuty_Beh("pomala", P1, P2);
+
+  QProcess& P = Spustit_Hlidace("pomala", {}, {}, "Trivasto_hlidac64.exe");
+  ASSERT_TRUE(Dockat_Konce(P, 180)) << P.readAllStandardError().toStdString();
+  EXPECT_TRUE(Skoncil(P1));
+  EXPECT_TRUE(Skoncil(P2));
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nPOMALA\n");  // started once
+  TIniSoubor Soubor(Utf8_Na_Cp1250((Adresar / "Trivasto.ini").string()));
+  EXPECT_EQ(Soubor.Cist_Text(Pc + " - TRIVASTO_HLIDAC.EXE", Utf8_Na_Cp1250("Doba nečinnosti"), "?"), "1");
+  // Under its own name it keeps its own logs, as any program of the family does.
+  const auto OK = test::hlidac::Zpravy(test::Precist(
+      Adresar / "Log" / Pc8 / "TRIVASTO_HLIDAC64.EXE" / "TRIVASTO_HLIDAC64.EXE_OK.log"));
+  EXPECT_EQ(std::count(OK.begin(), OK.end(), CZ("Spouštím aplikaci Trivasto.exe / POMALA")), 1) ;
+  EXPECT_EQ(OK.back(), std::string(87, '='));
+}
+
+TEST_F(Hlidac_Proces, HungBackupOfAnotherUserIsNeitherEndedNorJoinedByASecond) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the watchdog as another user";
+  // The watchdog runs as nobody from its folder, which is his; the hung backup is root's.
+  for (const auto& Polozka : fs::recursive_directory_iterator(Adresar))
+    ASSERT_EQ(lchown(Polozka.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(Adresar.c_str(), 65534, 65534), 0);
+  fs::permissions(Adresar, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const auto [P1, P2] = Zaseknuta_Zaloha("cizi");
+  Zaseknuty_Beh("cizi", P1, P2);
+
+  QProcess& P = Spustit_Hlidace("cizi", [] {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
+  });
+  for (int i = 0; i < 1200 && Log("CIZI", "_ERRORS.log").size() < 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto Chyby = Log("CIZI", "_ERRORS.log");
+  ASSERT_GE(Chyby.size(), 4u) << P.readAllStandardError().toStdString();
+  EXPECT_EQ(Chyby[0], "Chyba ve funkci TerminateProcessByID č. 3...");
+  EXPECT_EQ(Chyby[1], "Proces TRIVASTO.EXE (PID " + std::to_string(P1) +
+                          ") zálohy CIZI nelze ukončit: přístup odepřen; zálohu znovu nespouštím...");
+  EXPECT_EQ(Chyby[3], "Proces ROBOCOPY.EXE (PID " + std::to_string(P2) +
+                          ") zálohy CIZI nelze ukončit: přístup odepřen; zálohu znovu nespouštím...");
+  EXPECT_TRUE(Bezi(P1));
+  EXPECT_TRUE(Bezi(P2));
+  const auto OK = Log("CIZI", "_OK.log");
+  ASSERT_GE(OK.size(), 6u);
+  EXPECT_EQ(OK[3], "    -> ukončení aplikace Trivasto.exe: ERROR");
+  EXPECT_EQ(OK[5], "    -> ukončení aplikace RoboCopy.exe: ERROR");
+  EXPECT_EQ(std::count(OK.begin(), OK.end(), "Spouštím aplikaci Trivasto.exe / CIZI"), 0);
+  EXPECT_FALSE(fs::exists(Adresar / "spusteno.txt"));
+  EXPECT_EQ(P.state(), QProcess::Running);  // the next check tries again
+}
+
 TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
   const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
   Sql("insert into trivasto (pc, data_name, data_host, zdroj) values "
@@ -135,7 +221,7 @@ TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
   Sql("insert into trivasto_log (pc, data_name, ukonceno, posledni_aktivita) values "
       "(\"JINY\", \"konec\", now(), now()), "
       "(\"JINY\", \"ticho\", \"0000-00-00 00:00:00\", now() - interval 1 hour)");
-  const int64_t P1 = Spustit("Trivasto.exe", "--cekat");
+  const int64_t P1 = Zaseknuta_Zaloha("ticho").first;
   Sql("update trivasto_log set id_procesu_trivasto = " + std::to_string(P1));
 
   QProcess& Konec = Spustit_Hlidace("konec");

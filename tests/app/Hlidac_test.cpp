@@ -20,6 +20,7 @@
 #include "app/Pauza.h"
 #include "app/Okno_Qt.h"
 #include "app/Trivasto_hlidac_f.h"
+#include "app/Zastupce_Linux.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
 #include "config/IniSoubor.h"
@@ -72,19 +73,11 @@ class Hlidac : public test::Databazovy_Test {
     Log_Nastavit(Log_OK, Utf8_Na_Cp1250((Adresar / "OK.log").string()), 1000000);
     Log_Nastavit(Log_Chyby, Utf8_Na_Cp1250((Adresar / "ERRORS.log").string()), 1000000);
 
-    // The backup application, started with its job's name as the family's is. Started
-    // while the mark "cekat" lies beside it, it takes the mark, starts its copy tool as its
-    // child (sleep under the copy tool's name), notes both ids in beh.txt and hangs;
-    // otherwise it notes its arguments, as a backup started again by the watchdog.
+    // The backup application: hung when started by a test, noting its arguments when
+    // started again by the watchdog. The copy tool: sleep under its name.
     test::Zapsat(Adresar / "Trivasto.exe",
-                 "#!/bin/sh\n"
-                 "D=\"$(dirname \"$0\")\"\n"
-                 "if mv \"$D/cekat\" \"$D/cekat.$$\" 2>/dev/null; then\n"
-                 "  \"$D/RoboCopy.exe\" 300 &\n"
-                 "  echo \"$$ $!\" > \"$D/beh.$$\"; mv \"$D/beh.$$\" \"$D/beh.txt\"\n"
-                 "  while :; do sleep 1; done\n"
-                 "fi\n"
-                 "printf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/spusteno.txt\"\n");
+                 test::hlidac::Skript_Zalohy(
+                     "printf '%s\\n' \"$#\" \"$@\" > \"$D/spusteno.txt\"\n"));
     chmod((Adresar / "Trivasto.exe").c_str(), 0755);
     std::filesystem::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
     std::filesystem::copy_file("/bin/sleep", Adresar / "jiny_program");
@@ -120,16 +113,7 @@ class Hlidac : public test::Databazovy_Test {
 
   // A hung backup of the job Nazev with its copy tool as its child: their ids.
   std::pair<int64_t, int64_t> Zaseknuta_Zaloha(const std::string& Nazev) {
-    std::filesystem::remove(Adresar / "beh.txt");
-    test::Zapsat(Adresar / "cekat", "");
-    Spustit("Trivasto.exe", Nazev);
-    for (int i = 0; i < 200 && !std::filesystem::exists(Adresar / "beh.txt"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    int64_t P1 = 0, P2 = 0;
-    std::istringstream(test::Precist(Adresar / "beh.txt")) >> P1 >> P2;
-    EXPECT_GT(P2, 0) << "the stand-in did not start";
-    Procesy.push_back(P2);
-    return {P1, P2};
+    return test::hlidac::Zaseknuta_Zaloha(Adresar, Nazev, Procesy);
   }
 
   void Zaloha_Radek(const std::string& Hostitel, const std::string& Zdroj,

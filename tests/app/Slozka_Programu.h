@@ -51,7 +51,8 @@ class Slozka_Programu : public Databazovy_Test {
   // A watchdog for the job; V_Potomkovi runs in the child before the program starts (its
   // standard streams are set up by then), Upravit changes the environment it gets.
   QProcess& Spustit_Hlidace(const QString& Zaloha, std::function<void()> V_Potomkovi = {},
-                            std::function<void(QProcessEnvironment&)> Upravit = {}) {
+                            std::function<void(QProcessEnvironment&)> Upravit = {},
+                            const std::string& Program = "Trivasto_hlidac.exe") {
     Hlidaci.push_back(std::make_unique<QProcess>());
     QProcess& P = *Hlidaci.back();
     QProcessEnvironment Prostredi = QProcessEnvironment::systemEnvironment();
@@ -59,7 +60,7 @@ class Slozka_Programu : public Databazovy_Test {
     if (Upravit) Upravit(Prostredi);
     P.setProcessEnvironment(Prostredi);
     if (V_Potomkovi) P.setChildProcessModifier(V_Potomkovi);
-    P.start(QString::fromStdString((Adresar / "Trivasto_hlidac.exe").string()), {Zaloha});
+    P.start(QString::fromStdString((Adresar / Program).string()), {Zaloha});
     EXPECT_TRUE(P.waitForStarted(5000));
     return P;
   }

@@ -90,7 +90,22 @@ class Instance : public ::testing::Test {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
       });
     }
-    p->start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
+    // Another user runs a copy of this program from a folder anyone may enter: the build
+    // tree may lie under one that only its owner can.
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    if (Jako_Nobody) {
+      if (!kopie_) {
+        kopie_ = std::make_unique<test::Docasny_Adresar>();
+        std::filesystem::permissions(kopie_->Cesta(), std::filesystem::perms::owner_all |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::group_exec |
+                                                          std::filesystem::perms::others_read |
+                                                          std::filesystem::perms::others_exec);
+        std::filesystem::copy_file(program, *kopie_ / "instance_test");
+      }
+      program = *kopie_ / "instance_test";
+    }
+    p->start(QString::fromStdString(program.string()),
              {"--gtest_filter=PomocnyProces.DISABLED_DrziInstanci",
               "--gtest_also_run_disabled_tests"});
     EXPECT_TRUE(p->waitForStarted(20000));
@@ -98,6 +113,7 @@ class Instance : public ::testing::Test {
     drzitele.push_back(std::move(p));
     return drzitele.back().get();
   }
+  std::unique_ptr<test::Docasny_Adresar> kopie_;  // this program, for another user
 
   // The next report of the copy (its lines marked "@@ "); the limit only ends a broken test.
   static std::string Radek(QProcess& p) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -164,8 +165,46 @@ class Hlidac_Windows : public test::Databazovy_Test {
     return fs::exists(Soubor, ec) ? h::Zpravy(test::Precist(Soubor)) : std::vector<std::string>{};
   }
 
-  std::unique_ptr<TProces> Hlidac(const std::string& Zaloha_Utf8) {
-    return std::make_unique<TProces>(Adresar / "Trivasto_hlidac.exe", W(Zaloha_Utf8));
+  std::unique_ptr<TProces> Hlidac(const std::string& Zaloha_Utf8,
+                                  const char* Program = "Trivasto_hlidac.exe") {
+    return std::make_unique<TProces>(Adresar / Program, W(Zaloha_Utf8));
+  }
+
+  // A hung backup of the job, started with the job's name, with its copy tool as its
+  // child; the copy tool's id and a handle that sees its end.
+  struct TZaseknuta {
+    std::unique_ptr<TProces> Zaloha;
+    DWORD Kopie = 0;
+    HANDLE Konec_Kopie = nullptr;
+    ~TZaseknuta() {
+      if (Konec_Kopie) CloseHandle(Konec_Kopie);
+    }
+    bool Kopie_Bezi() const { return WaitForSingleObject(Konec_Kopie, 0) == WAIT_TIMEOUT; }
+    bool Kopie_Skoncila(int Sekund) const {
+      return WaitForSingleObject(Konec_Kopie, static_cast<DWORD>(Sekund) * 1000) == WAIT_OBJECT_0;
+    }
+  };
+  // The job of this computer with a hung run of Z's ids (UTF-8 name).
+  void Zaseknuty_Beh(const std::string& Zaloha, const TZaseknuta& Z) {
+    const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+    Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"" +
+        Zaloha + "\", \"" + Pc8 + "\", \"C:\\\\data\")");
+    Sql("insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, "
+        "id_procesu_robocopy, posledni_aktivita) values (\"" + Pc8 + "\", \"" + Zaloha +
+        "\", now(), " + std::to_string(Z.Zaloha->Id()) + ", " + std::to_string(Z.Kopie) +
+        ", now() - interval 1 hour)");
+  }
+  void Zaseknuta_Zaloha(const std::string& Zaloha_Utf8, TZaseknuta& Z) {
+    std::error_code ec;
+    fs::remove(Adresar / "beh.txt", ec);
+    test::Zapsat(Adresar / "cekat", "");
+    Z.Zaloha = std::make_unique<TProces>(Adresar / "Trivasto.exe", W(Zaloha_Utf8));
+    const std::string Beh = test::Dockat_Obsahu(Adresar / "beh.txt");
+    ASSERT_FALSE(Beh.empty()) << "the stand-in did not start";
+    Z.Kopie = static_cast<DWORD>(std::stoul(Beh.substr(Beh.find(' ') + 1)));
+    ASSERT_EQ(std::stoul(Beh), Z.Zaloha->Id());
+    Z.Konec_Kopie = OpenProcess(SYNCHRONIZE, FALSE, Z.Kopie);
+    ASSERT_NE(Z.Konec_Kopie, nullptr);
   }
 
   test::Docasny_Adresar Adresar_;
@@ -175,10 +214,10 @@ class Hlidac_Windows : public test::Databazovy_Test {
 
 TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechName) {
   Zapsat_Ini(0);
-  TProces P1(Adresar / "Trivasto.exe", L"cekat");
-  TProces P2(Adresar / "RoboCopy.exe", L"cekat");
-  ASSERT_TRUE(P1.Bezi());
-  ASSERT_TRUE(P2.Bezi());
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("záloha", Z));
+  const TProces& P1 = *Z.Zaloha;
+  const DWORD P2 = Z.Kopie;
   const std::string Pc8 = Cp1250_Na_Utf8(Pc);
   Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
       "\", \"záloha\", \"" + Pc8 + "\", \"C:\\\\data\")");
@@ -187,7 +226,7 @@ TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechN
       "modify id_procesu_robocopy varchar(20)");
   Sql("insert into trivasto_log (pc, data_name, id_procesu_trivasto, id_procesu_robocopy, "
       "posledni_aktivita) values (\"" + Pc8 + "\", \"záloha\", \" " + std::to_string(P1.Id()) +
-      "\", \"" + std::to_string(P2.Id()) + ".0 \", now())");
+      "\", \"" + std::to_string(P2) + ".0 \", now())");
 
   const auto P = Hlidac("záloha");
   ASSERT_TRUE(P->Skoncil(180)) << "still watching; OK log:\n"
@@ -195,7 +234,7 @@ TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechN
   EXPECT_EQ(P->Kod(), 0u);
   // Ended by their Windows process ids.
   EXPECT_TRUE(P1.Skoncil(30));
-  EXPECT_TRUE(P2.Skoncil(30));
+  EXPECT_TRUE(Z.Kopie_Skoncila(30));
   // Started again from the program's folder, the job name as one argument; that run
   // ended its record, which a later check saw.
   std::error_code ec;
@@ -204,7 +243,7 @@ TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechN
 
   test::Provest(Relace, "select posledni_aktivita from trivasto_log");
   EXPECT_EQ(Log("ZÁLOHA", "_OK.log"),
-            h::OK_Zaseknute_Zalohy(CZ("ZÁLOHA"), P1.Id(), P2.Id(), test::Hodnota(Relace, 0, 0)));
+            h::OK_Zaseknute_Zalohy(CZ("ZÁLOHA"), P1.Id(), P2, test::Hodnota(Relace, 0, 0)));
   EXPECT_FALSE(fs::exists(Log_Soubor("ZÁLOHA", "_ERRORS.log"), ec));
   EXPECT_EQ(test::Precist(Adresar / "Trivasto.ini"),
             h::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
@@ -227,6 +266,62 @@ TEST_F(Hlidac_Windows, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
   EXPECT_EQ(Log("TICHO", "_OK.log"), h::OK_Start_A_Konec("TICHO"));
   EXPECT_TRUE(Log("KONEC", "_ERRORS.log").empty());
   EXPECT_TRUE(Log("TICHO", "_ERRORS.log").empty());
+}
+
+TEST_F(Hlidac_Windows, BackupWhoseAccessListRefusesTheEndGetsNoSecondBesideIt) {
+  // As a process of another user or an elevated one refuses a normal watchdog.
+  test::Zapsat(Adresar / "chranit", "");
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("chranena", Z));
+  Zaseknuty_Beh("chranena", Z);
+
+  const auto P = Hlidac("chranena");
+  ASSERT_TRUE(Dockat([&] { return Log("CHRANENA", "_ERRORS.log").size() >= 4; }, 120))
+      << "OK log:\n" << test::Precist(Log_Soubor("CHRANENA", "_OK.log"));
+  const auto Chyby = Log("CHRANENA", "_ERRORS.log");
+  EXPECT_EQ(Chyby[0], CZ("Chyba ve funkci TerminateProcessByID č. 3..."));
+  EXPECT_EQ(Chyby[1], CZ("Proces TRIVASTO.EXE (PID ") + std::to_string(Z.Zaloha->Id()) +
+                          CZ(") zálohy CHRANENA nelze ukončit: přístup odepřen; zálohu znovu nespouštím..."));
+  EXPECT_EQ(Chyby[3], CZ("Proces ROBOCOPY.EXE (PID ") + std::to_string(Z.Kopie) +
+                          CZ(") zálohy CHRANENA nelze ukončit: přístup odepřen; zálohu znovu nespouštím..."));
+  EXPECT_TRUE(Z.Zaloha->Bezi());
+  EXPECT_TRUE(Z.Kopie_Bezi());
+  const auto OK = Log("CHRANENA", "_OK.log");
+  ASSERT_GE(OK.size(), 6u);
+  EXPECT_EQ(OK[3], CZ("    -> ukončení aplikace Trivasto.exe: ERROR"));
+  EXPECT_EQ(OK[5], CZ("    -> ukončení aplikace RoboCopy.exe: ERROR"));
+  EXPECT_EQ(std::count(OK.begin(), OK.end(), CZ("Spouštím aplikaci Trivasto.exe / CHRANENA")), 0);
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Adresar / "spusteno.txt", ec));
+  EXPECT_TRUE(P->Bezi());  // the next check tries again
+}
+
+TEST_F(Hlidac_Windows, RenamedWatchdogKeepsTheLimitAndRestartsAHangOnceThoughTheNewRecordTakes45s) {
+  // Beside the old program under a name of its own, with no limit written yet: the
+  // watchdog's limit of one minute leaves the restarted backup its time.
+  fs::copy_file(Adresar / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac64.exe");
+  std::string Ini = h::Ini_Pred_Behem(Pc, Databaze, 0);
+  Ini.erase(Ini.find("[" + Pc + " - TRIVASTO_HLIDAC.EXE]"));
+  test::Zapsat(Adresar / "Trivasto.ini", Ini);
+  test::Zapsat(Adresar / "pomalu", "");
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("pomala", Z));
+  Zaseknuty_Beh("pomala", Z);
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+
+  const auto P = Hlidac("pomala", "Trivasto_hlidac64.exe");
+  ASSERT_TRUE(P->Skoncil(240)) << "still watching";
+  EXPECT_TRUE(Z.Zaloha->Skoncil(30));
+  EXPECT_TRUE(Z.Kopie_Skoncila(30));
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Adresar / "chyba.txt", ec)) << test::Precist(Adresar / "chyba.txt");
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nPOMALA\n");  // started once
+  const std::string Po = test::Precist(Adresar / "Trivasto.ini");
+  EXPECT_NE(Po.find("[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" + CZ("Doba nečinnosti") + "=1\r\n"),
+            std::string::npos) << Po;
+  const auto OK = h::Zpravy(test::Precist(Adresar / "Log" / Z_U8(Pc8) / "TRIVASTO_HLIDAC64.EXE" /
+                                          "TRIVASTO_HLIDAC64.EXE_OK.log"));
+  EXPECT_EQ(std::count(OK.begin(), OK.end(), CZ("Spouštím aplikaci Trivasto.exe / POMALA")), 1);
 }
 
 // A window of the test's own, made the foreground window.

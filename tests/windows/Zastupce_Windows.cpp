@@ -1,10 +1,16 @@
 // Stand-in for the family's backup application and its copy tool under Windows: copied
 // into a program folder as Trivasto.exe and RoboCopy.exe. What it does is chosen by its
-// arguments and environment:
+// arguments, the marks beside it and its environment:
 //   cekat                   waits to be ended (5 minutes at most): a hung backup or copy
-//   JOB (TRIVASTO_TEST_DB)  a start by the watchdog in a test: writes its arguments
-//                           (count, then one a line, UTF-8) to spusteno.txt beside itself
-//                           and ends its run in the test's control database
+//   cekat PID [chranit]     the copy tool of a hung backup: waits until process PID ends;
+//                           with chranit its access list refuses to let it be ended
+//   JOB with the mark cekat a hung backup of JOB: takes the mark, starts its copy tool as
+//                           its child, writes both ids to beh.txt and waits; with the mark
+//                           chranit beside it, it and its copy tool refuse to be ended
+//   JOB (TRIVASTO_TEST_DB)  a start by the watchdog in a test: adds its arguments (count,
+//                           then one a line, UTF-8) to spusteno.txt beside itself and ends
+//                           its run in the test's control database; with the mark pomalu,
+//                           only after 45 s, by a new record of its own that has ended
 //   JOB (TRIVASTO_DEMO_DB)  the demo's backup: records a run of JOB in trivasto_log with
 //                           its own and its copy tool's process ids; the first run is
 //                           active for 5 s and then hangs, a later one finishes after 3 s
@@ -12,6 +18,8 @@
 // through the client library beside the program, as the watchdog reaches it.
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <cstdio>
 #include <string>
@@ -45,6 +53,79 @@ void Zapsat(const std::wstring& Jmeno, const std::string& Text) {
   MoveFileExW((soubor + L".tmp").c_str(), soubor.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+bool Je_Znacka(const wchar_t* Jmeno) {
+  return GetFileAttributesW((Slozka() + L"\\" + Jmeno).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Precist(const std::wstring& Jmeno) {
+  std::string obsah;
+  if (FILE* f = _wfopen((Slozka() + L"\\" + Jmeno).c_str(), L"rb")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) obsah.append(buf, n);
+    fclose(f);
+  }
+  return obsah;
+}
+
+// The copy tool: this program again under the copy tool's name, as a child of this one.
+bool Spustit_Kopii(const std::wstring& Parametry, PROCESS_INFORMATION& Kopie) {
+  const std::wstring robocopy = Slozka() + L"\\RoboCopy.exe";
+  std::wstring radek = L"\"" + robocopy + L"\" " + Parametry;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (!CreateProcessW(robocopy.c_str(), radek.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &Kopie))
+    return false;
+  CloseHandle(Kopie.hThread);
+  return true;
+}
+
+// From now on only querying, reading and waiting for this process are allowed to anyone:
+// no one may end it (as a process of another user or a higher level refuses).
+void Chranit_Se() {
+  EXPLICIT_ACCESS_W pristup{};
+  pristup.grfAccessPermissions = PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION |
+                                 PROCESS_VM_READ | SYNCHRONIZE | READ_CONTROL;
+  pristup.grfAccessMode = SET_ACCESS;
+  pristup.grfInheritance = NO_INHERITANCE;
+  BYTE kazdy[SECURITY_MAX_SID_SIZE];
+  DWORD velikost = sizeof kazdy;
+  if (!CreateWellKnownSid(WinWorldSid, nullptr, kazdy, &velikost)) return;
+  pristup.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  pristup.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+  pristup.Trustee.ptstrName = reinterpret_cast<wchar_t*>(kazdy);
+  PACL acl = nullptr;
+  if (SetEntriesInAclW(1, &pristup, nullptr, &acl) != ERROR_SUCCESS) return;
+  SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                  acl, nullptr);
+  LocalFree(acl);
+}
+
+// The copy tool of a hung backup: waits as long as the backup lives.
+int Kopie(DWORD Rodic, bool Chranit) {
+  if (Chranit) Chranit_Se();
+  const HANDLE rodic = OpenProcess(SYNCHRONIZE, FALSE, Rodic);
+  if (rodic == nullptr) return 1;
+  WaitForSingleObject(rodic, 300000);
+  CloseHandle(rodic);
+  return 0;
+}
+
+// A hung backup: its copy tool as its child, both ids in beh.txt, then waiting.
+int Zaseknuta() {
+  const bool chranit = Je_Znacka(L"chranit");
+  if (chranit) Chranit_Se();
+  PROCESS_INFORMATION kopie{};
+  if (!Spustit_Kopii(L"cekat " + std::to_wstring(GetCurrentProcessId()) + (chranit ? L" chranit" : L""),
+                     kopie))
+    return 1;
+  CloseHandle(kopie.hProcess);
+  Zapsat(L"beh.txt", std::to_string(GetCurrentProcessId()) + " " + std::to_string(kopie.dwProcessId));
+  Sleep(300000);
+  return 0;
+}
+
 // A session on the throwaway server; a failure is noted in chyba.txt beside the program.
 bool Otevrit(TSQL& Relace, const std::wstring& Uzivatel, const std::wstring& Heslo,
              const std::wstring& Databaze) {
@@ -65,12 +146,19 @@ bool Provest(TSQL& Relace, const std::string& Dotaz) {
 }
 
 int Test(int argc, wchar_t** argv, const std::wstring& Databaze) {
-  std::string argumenty = std::to_string(argc - 1) + "\n";
+  std::string argumenty = Precist(L"spusteno.txt") + std::to_string(argc - 1) + "\n";
   for (int i = 1; i < argc; ++i) argumenty += platforma::Utf8_Text(argv[i]) + "\n";
   Zapsat(L"spusteno.txt", argumenty);
+  const bool pomalu = Je_Znacka(L"pomalu");
+  if (pomalu) Sleep(45000);
   TSQL relace;
   if (!Otevrit(relace, L"trivasto", L"trivasto", Databaze)) return 1;
-  const bool ok = Provest(relace, "update trivasto_log set ukonceno = now()");
+  const bool ok =
+      pomalu ? Provest(relace, "insert into trivasto_log (pc, data_name, spusteno, ukonceno, "
+                               "id_procesu_trivasto, posledni_aktivita) select pc, data_name, now(), "
+                               "now(), " + std::to_string(GetCurrentProcessId()) +
+                                   ", now() from trivasto_log order by id desc limit 1")
+             : Provest(relace, "update trivasto_log set ukonceno = now()");
   SQL_Zavrit(relace);
   return ok ? 0 : 1;
 }
@@ -87,15 +175,8 @@ std::string Literal(const std::wstring& Text) {
 
 int Demo(const std::wstring& Zaloha, const std::wstring& Databaze) {
   // The copy tool: this program again, waiting under the copy tool's name.
-  const std::wstring robocopy = Slozka() + L"\\RoboCopy.exe";
-  std::wstring radek = L"\"" + robocopy + L"\" cekat";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION kopie{};
-  if (!CreateProcessW(robocopy.c_str(), radek.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &si, &kopie))
-    return 1;
-  CloseHandle(kopie.hThread);
+  if (!Spustit_Kopii(L"cekat", kopie)) return 1;
   TSQL relace;
   const std::string vlastni = std::to_string(GetCurrentProcessId());
   if (!Otevrit(relace, Promenna(L"TRIVASTO_DEMO_USER"), Promenna(L"MYSQL_PWD"), Databaze) ||
@@ -139,6 +220,12 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(300000);
     return 0;
   }
+  if (argc >= 3 && std::wstring(argv[1]) == L"cekat")
+    return Kopie(static_cast<DWORD>(_wtoi(argv[2])), argc == 4 && std::wstring(argv[3]) == L"chranit");
+  // The mark is taken by renaming it: one hung backup per mark.
+  if (argc == 2 && MoveFileW((Slozka() + L"\\cekat").c_str(),
+                             (Slozka() + L"\\cekat." + std::to_wstring(GetCurrentProcessId())).c_str()))
+    return Zaseknuta();
   if (const std::wstring demo = Promenna(L"TRIVASTO_DEMO_DB"); !demo.empty() && argc == 2)
     return Demo(argv[1], demo);
   if (const std::wstring test = Promenna(L"TRIVASTO_TEST_DB"); !test.empty())
