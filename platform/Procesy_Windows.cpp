@@ -275,6 +275,7 @@ bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev) {
 int Ukoncit_Otevreny_Proces(TProces& Proces) {
   if (Proces.Drzeni == -1) return 3;
   const HANDLE h = reinterpret_cast<HANDLE>(Proces.Drzeni);
+  if (Skoncil(h)) return 3;
   // Opened by its id while the held handle keeps that id on this very process.
   const HANDLE t = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(Proces.Pid));
   DWORD chyba = ERROR_SUCCESS;
