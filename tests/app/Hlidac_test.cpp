@@ -457,6 +457,15 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
       {"the run's own, the job name in another letter case",
        [&] { const auto P = Zaloha("Data"); Beh("0000-00-00 00:00:00", 3600, P.first, P.second); return P; },
        true, true},
+      {"the run's own, the copy tool started through a command interpreter",
+       [&] {
+         test::Zapsat(Adresar / "pres_sh", "");
+         const auto P = Zaloha("data");
+         std::filesystem::remove(Adresar / "pres_sh");
+         Beh("0000-00-00 00:00:00", 3600, P.first, P.second);
+         return P;
+       },
+       true, true},
       {"another job's backup and copy tool under the record's ids",
        [&] { const auto P = Zaloha("jina"); Beh("0000-00-00 00:00:00", 3600, P.first, P.second); return P; },
        false, false},

@@ -21,14 +21,21 @@
 namespace test::hlidac {
 
 // Started while the mark "cekat" lies beside it, the script takes the mark, starts its copy
-// tool, notes both ids in beh.txt and hangs; otherwise it runs Jinak (shell lines: a
-// backup started again by the watchdog).
+// tool (with the mark "pres_sh", through a command interpreter it starts), notes both ids
+// in beh.txt and hangs; otherwise it runs Jinak (shell lines: a backup started again by
+// the watchdog).
 inline std::string Skript_Zalohy(const std::string& Jinak) {
   return "#!/bin/sh\n"
          "D=\"$(dirname \"$0\")\"\n"
          "if mv \"$D/cekat\" \"$D/cekat.$$\" 2>/dev/null; then\n"
-         "  \"$D/RoboCopy.exe\" 300 &\n"
-         "  echo \"$$ $!\" > \"$D/beh.$$\"; mv \"$D/beh.$$\" \"$D/beh.txt\"\n"
+         "  if [ -e \"$D/pres_sh\" ]; then\n"
+         "    sh -c '\"$1/RoboCopy.exe\" 300 & echo $! > \"$1/k.tmp\"; mv \"$1/k.tmp\" \"$1/k.txt\"; "
+         "wait' sh \"$D\" &\n"
+         "    while [ ! -e \"$D/k.txt\" ]; do sleep 0.05; done; K=$(cat \"$D/k.txt\"); rm \"$D/k.txt\"\n"
+         "  else\n"
+         "    \"$D/RoboCopy.exe\" 300 & K=$!\n"
+         "  fi\n"
+         "  echo \"$$ $K\" > \"$D/beh.$$\"; mv \"$D/beh.$$\" \"$D/beh.txt\"\n"
          "  while :; do sleep 1; done\n"
          "fi\n" +
          Jinak;
