@@ -15,7 +15,7 @@
 #include <chrono>
 #include <thread>
 
-bool TForm1::TerminateProcessByID(int32_t PID, TProces_Behu& Proces, std::string& Zustava) {
+bool TForm1::TerminateProcessByID(int32_t /*PID*/, TProces_Behu& Proces, std::string& Zustava) {
   auto Chyba = [&](int Cislo) {
     const std::string Text =
         CZ("Chyba ve funkci TerminateProcessByID č. ") + std::to_string(Cislo) + "...";
@@ -23,11 +23,12 @@ bool TForm1::TerminateProcessByID(int32_t PID, TProces_Behu& Proces, std::string
     Zobraz_Stav(true, Text);
     return false;
   };
-  (void)PID;
   // Only a process found to be the run's own is ended; any other holder of the id, or
   // none, counts as not found.
   if (Proces.Nalez == 1) return Chyba(1);
   if (Proces.Nalez == 4) {
+    // Not even to be looked at (another user's on Windows): it may be the run's backup,
+    // which must not get a second one beside it.
     Zustava = CZ("přístup odepřen");
     return Chyba(3);
   }
