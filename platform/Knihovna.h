@@ -20,4 +20,9 @@ void* Knihovna_Nacist(const std::string& Jmeno);
 void* Knihovna_Symbol(void* Knihovna, const char* Jmeno);
 void Knihovna_Uvolnit(void* Knihovna);
 
+// A file name of the program (cp1250) as a loaded library opens it through the C
+// run-time's fopen: UTF-8 here, the machine's ANSI code page on Windows. False when that
+// form cannot hold one of its characters: the library would open another file or none.
+bool Jmeno_Pro_Knihovnu(const std::string& Cesta, std::string& Jmeno);
+
 }  // namespace platforma

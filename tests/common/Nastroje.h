@@ -36,6 +36,11 @@ int64_t Id_Procesu();
 intptr_t Otevrit_Port(bool Naslouchat, int32_t& Port);
 void Zavrit_Port(intptr_t Soket);
 
+// The name under which a loopback TLS server whose certificate names localhost and
+// 127.0.0.1 is reached over TCP and verified: the address here (the client library takes
+// localhost for its local socket), the DNS name on Windows (Schannel matches no address).
+std::string Host_TLS();
+
 // Single-quoted for /bin/sh.
 std::string Uvozovky(const std::string& Text);
 

@@ -82,4 +82,6 @@ void Zavrit_Port(intptr_t Soket) {
 
 std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) { return Soubor.string(); }
 
+std::string Host_TLS() { return "127.0.0.1"; }
+
 }  // namespace test

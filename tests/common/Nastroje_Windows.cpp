@@ -107,6 +107,8 @@ void Ukoncit_Nastroj(int64_t Pid, int Sekund) {
 
 int64_t Id_Procesu() { return GetCurrentProcessId(); }
 
+std::string Host_TLS() { return "localhost"; }
+
 intptr_t Otevrit_Port(bool Naslouchat, int32_t& Port) {
   static const bool winsock = [] {
     WSADATA data;
