@@ -28,7 +28,8 @@ NAME (mysql_clear_password, sha256_password or caching_sha2_password, the last t
 handing out an RSA key of its own), then refuses the login. Everything a client sends
 is appended to FILE, and so is what any RSA-encrypted part decrypts to with the
 server's private key (as sent and with the login's scramble taken off), so a test can
-look for the password in it. A line "ZADOST <method>" precedes each switch request.
+look for the password in it. A line "ZADOST <method>" precedes each switch request, a
+line "KLIC" each time the server's own key is handed out.
 With mysql_native_password it takes any login instead and answers every statement with
 OK, except one that sets sql_mode, which fails as a server may refuse it.
 """
@@ -258,6 +259,7 @@ def mysql(a):
                 if a.metoda == "caching_sha2_password" and len(data) == 32:
                     paket(spojeni, cislo, b"\x01\x04")  # no cached entry: full login
                 elif data in (b"\x01", b"\x02"):  # the client asks for the public key
+                    zapsat(b"\nKLIC\n")
                     paket(spojeni, cislo, b"\x01" + pem)
                 else:
                     break

@@ -46,7 +46,8 @@ const char* const kRezim_Relace =
     "',NO_BACKSLASH_ESCAPES,', ','), ',ANSI_QUOTES,', ','))";
 
 const char* const kZakladni_Metody = "mysql_native_password,client_ed25519";
-const char* const kMetody_SHA256 = ",caching_sha2_password,sha256_password";
+const char* const kSHA256 = ",sha256_password";
+const char* const kCaching_SHA2 = ",caching_sha2_password";
 
 // A file named by a setting, in the form the library opens it; Duvod tells why not.
 bool Soubor_Pro_Knihovnu(const std::string& Cesta, const char* Co, std::string& Jmeno,
@@ -85,7 +86,8 @@ bool Nastavit_Prihlaseni(MYSQL* h, std::string& Duvod) {
       Duvod = CZ("Klientská knihovna nepřijala veřejný klíč serveru (MYSQL_SERVER_PUBLIC_KEY)");
       return false;
     }
-    Metody += kMetody_SHA256;
+    Metody += kSHA256;
+    if (platforma::Klic_Serveru_Pro_Caching_SHA2) Metody += kCaching_SHA2;
   }
   if (SQL_TLS) {
     // A library built without TLS would take these options and connect in plain text.
@@ -105,7 +107,8 @@ bool Nastavit_Prihlaseni(MYSQL* h, std::string& Duvod) {
       Duvod = CZ("Klientská knihovna nepřijala volby TLS");
       return false;
     }
-    if (Metody.find("sha256") == std::string::npos) Metody += kMetody_SHA256;
+    if (Metody.find(kSHA256) == std::string::npos) Metody += kSHA256;
+    if (Metody.find(kCaching_SHA2) == std::string::npos) Metody += kCaching_SHA2;
   }
   // The first answer is made for mysql_native_password, whatever the server's greeting
   // names (caching_sha2_password on MySQL 8); the server then asks for the account's own.

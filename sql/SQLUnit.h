@@ -119,7 +119,8 @@ extern unsigned int SQL_Limit_Zapisu;
 // How every connection logs in (process-wide settings, texts in cp1250). The methods a
 // server may ask for are always mysql_native_password and client_ed25519, which never
 // hand the password itself to the server; caching_sha2_password and sha256_password only
-// over verified TLS or with the server's public key from SQL_Verejny_Klic, since
+// over verified TLS or with the server's public key from SQL_Verejny_Klic (where the
+// library's caching_sha2_password keeps to that key: not on Windows), since
 // otherwise they give the password to whoever asks for it (in clear, or encrypted to a
 // key the server itself hands out). Any other method ends the attempt with the library's
 // error text.

@@ -411,12 +411,14 @@ TEST_F(Hlidac_Windows, TlsRequiredOfAServerWithoutItEndsTheProgramWithTheLibrary
   const auto Tls = Hlidac("tls");
   ASSERT_TRUE(Tls->Skoncil(90));
   EXPECT_EQ(Tls->Kod(), 0u);
+  // The last line is the opening's; before it the lookup of a local server may have
+  // written its own.
   const auto Chyby = Log("TLS", "_ERRORS.log");
-  ASSERT_EQ(Chyby.size(), 1u);
+  ASSERT_FALSE(Chyby.empty());
   const std::string Zacatek =
       CZ("Řídící databázi \"") + Databaze + CZ("\" se nepodařilo otevřít... (");
-  EXPECT_EQ(Chyby[0].rfind(Zacatek, 0), 0u) << Cp1250_Na_Utf8(Chyby[0]);
-  EXPECT_GT(Chyby[0].size(), Zacatek.size() + 5) << "no reason given";
+  EXPECT_EQ(Chyby.back().rfind(Zacatek, 0), 0u) << Cp1250_Na_Utf8(Chyby.back());
+  EXPECT_NE(Chyby.back().find("SSL is required"), std::string::npos) << Cp1250_Na_Utf8(Chyby.back());
   EXPECT_TRUE(Log("TLS", "_OK.log").empty());
   const std::string Po = test::Precist(Adresar / "Trivasto.ini");
   EXPECT_NE(Po.find(Db + "TLS=1\r\n"), std::string::npos) << Po;
