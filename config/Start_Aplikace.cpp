@@ -81,8 +81,8 @@ void Test_Instance(TOkno* Okno, const std::string& Nazev_Zalohy) {
   Zprava_A_Konec(Zprava);
 }
 
-// Connection settings beyond host, user, password and database: the client library's
-// file name and the time-outs, read from the database section and never written back.
+}  // namespace
+
 void Nacti_Nastaveni_SQL() {
   const TIniSoubor Soubor(Cesta_Ini());
   const std::string Sekce = Pocitac + CZ(" - Databáze");
@@ -98,9 +98,12 @@ void Nacti_Nastaveni_SQL() {
   Limit("Limit připojení", SQL_Limit_Pripojeni);
   Limit("Limit čtení", SQL_Limit_Cteni);
   Limit("Limit zápisu", SQL_Limit_Zapisu);
+  // Any value but 0 asks for TLS: a mistyped value must not fall back to plain text.
+  const std::string TLS = Soubor.Cist_Text(Sekce, "TLS", "0");
+  SQL_TLS = !TLS.empty() && TLS != "0";
+  SQL_TLS_CA = Soubor.Cist_Text(Sekce, "TLS CA soubor", "");
+  SQL_Verejny_Klic = Soubor.Cist_Text(Sekce, CZ("Veřejný klíč serveru"), "");
 }
-
-}  // namespace
 
 void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   Nacti_Ini(Nazev_Zalohy);

@@ -11,6 +11,12 @@ class TOkno;
 void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy);
 void Konec_Aplikace(TOkno* Hlavni_Okno);
 
+// Connection settings beyond host, user, password and database, from the database
+// section of this computer (Pocitac set): the client library's file name, the time-outs,
+// TLS with its CA file and the server's public key file. Missing keys keep the defaults
+// and are never written back.
+void Nacti_Nastaveni_SQL();
+
 // Ends the process at once with Kod, without the shut-down sequence: for a program that
 // may not run. Log files are closed after every line, so nothing is lost.
 [[noreturn]] void Ukoncit_Aplikaci(int32_t Kod);

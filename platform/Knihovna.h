@@ -8,10 +8,16 @@ namespace platforma {
 
 // The MySQL client library loaded when no setting names another: the family's
 // "libmysql.dll" on Windows, MariaDB's Connector/C on Linux.
+// Klic_Serveru_Pro_Caching_SHA2: whether the library's caching_sha2_password encrypts to
+// the server key file it is given (MYSQL_SERVER_PUBLIC_KEY). The Windows build's plugin
+// asks the server for its key all the same, so there the key file allows sha256_password
+// only.
 #ifdef _WIN32
 inline constexpr const char* Vychozi_Knihovna_MySQL = "libmysql.dll";
+inline constexpr bool Klic_Serveru_Pro_Caching_SHA2 = false;
 #else
 inline constexpr const char* Vychozi_Knihovna_MySQL = "libmariadb.so.3";
+inline constexpr bool Klic_Serveru_Pro_Caching_SHA2 = true;
 #endif
 
 // The loaded library, or nullptr when it cannot be loaded.
@@ -19,5 +25,10 @@ void* Knihovna_Nacist(const std::string& Jmeno);
 // Address of an exported symbol, nullptr when the library has none of that name.
 void* Knihovna_Symbol(void* Knihovna, const char* Jmeno);
 void Knihovna_Uvolnit(void* Knihovna);
+
+// A file name of the program (cp1250) as a loaded library opens it through the C
+// run-time's fopen: UTF-8 here, the machine's ANSI code page on Windows. False when that
+// form cannot hold one of its characters: the library would open another file or none.
+bool Jmeno_Pro_Knihovnu(const std::string& Cesta, std::string& Jmeno);
 
 }  // namespace platforma

@@ -21,4 +21,9 @@ void Knihovna_Uvolnit(void* Knihovna) {
   if (Knihovna != nullptr) dlclose(Knihovna);
 }
 
+bool Jmeno_Pro_Knihovnu(const std::string& Cesta, std::string& Jmeno) {
+  Jmeno = Cp1250_Na_Utf8(Cesta);
+  return true;
+}
+
 }  // namespace platforma

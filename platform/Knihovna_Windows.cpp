@@ -37,4 +37,19 @@ void Knihovna_Uvolnit(void* Knihovna) {
   if (Knihovna != nullptr) FreeLibrary(static_cast<HMODULE>(Knihovna));
 }
 
+bool Jmeno_Pro_Knihovnu(const std::string& Cesta, std::string& Jmeno) {
+  Jmeno.clear();
+  const std::wstring siroke = Siroky_Text(Cesta);
+  if (siroke.empty()) return Cesta.empty();
+  const int n = static_cast<int>(siroke.size());
+  BOOL nahrada = FALSE;
+  const int delka = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, siroke.data(), n, nullptr,
+                                        0, nullptr, &nahrada);
+  if (delka <= 0 || nahrada) return false;
+  Jmeno.resize(static_cast<size_t>(delka));
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, siroke.data(), n, Jmeno.data(), delka,
+                      nullptr, &nahrada);
+  return !nahrada;
+}
+
 }  // namespace platforma

@@ -12,6 +12,7 @@ PACKAGES=(
   mariadb-server mariadb-client     # throwaway control database for tests and the demo
   tzdata                            # named time zones the database tests load
   python3-pyftpdlib python3-openssl # throwaway FTP server for tests (with TLS)
+  python3-cryptography              # the fake MySQL server's RSA key in the login tests
   openssl                           # certificates the TLS tests make
   libgtest-dev libgmock-dev         # tests
   libbenchmark-dev                  # benchmarks (bench/, scripts/bench.sh)

@@ -11,6 +11,12 @@
 # only through that socket by the operating-system user who ran the script; over TCP there
 # is the user trivasto (password trivasto) with all rights on the databases trivasto%.
 #
+# A test's own server: TRIVASTO_MARIADB_DIR and TRIVASTO_MARIADB_PORT give it a folder and
+# a port of its own, TRIVASTO_MARIADB_VOLBY further server options (split at blanks, after
+# the script's own, so they win: a global --sql-mode, --ssl-cert and --ssl-key, another
+# --bind-address on loopback), TRIVASTO_MARIADB_DOBA a lifetime in seconds after which
+# the server is ended whatever happens to the test.
+#
 # Port 3306 held by another server: when it is the distribution's own MariaDB service it is
 # stopped (the tests need the port the program uses); anything else is left alone and the
 # start fails with a message naming the process that holds the port.
@@ -19,6 +25,8 @@ set -euo pipefail
 ZDROJ="$(cd "$(dirname "$0")/.." && pwd)"
 ADRESAR="${TRIVASTO_MARIADB_DIR:-/tmp/trivasto-mariadb}"
 PORT="${TRIVASTO_MARIADB_PORT:-3306}"  # the program and the tests use 3306
+read -r -a DALSI_VOLBY <<<"${TRIVASTO_MARIADB_VOLBY:-}"
+DOBA="${TRIVASTO_MARIADB_DOBA:-}"
 DATA="$ADRESAR/data"
 SOKET="$ADRESAR/mariadbd.sock"
 PID_SOUBOR="$ADRESAR/mariadbd.pid"
@@ -148,9 +156,12 @@ spustit_server() {
   )
   # The server refuses to run as root unless told to.
   if [ "$(id -u)" -eq 0 ]; then volby+=(--user=root); fi
+  volby+=("${DALSI_VOLBY[@]}")
+  local konec=()
+  if [ -n "$DOBA" ]; then konec=(timeout "$DOBA"); fi
   rm -f "$PID_SOUBOR"
   # The lock descriptor stays with this script, not with the server.
-  setsid "$program" "${volby[@]}" </dev/null >/dev/null 2>&1 9>&- &
+  setsid "${konec[@]}" "$program" "${volby[@]}" </dev/null >/dev/null 2>&1 9>&- &
   local pid=$!
   local i
   # Bounded wait until the server answers on its socket.

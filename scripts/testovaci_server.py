@@ -6,6 +6,7 @@
                           [--tls-cert FILE --tls-key FILE]
   testovaci_server.py json --soubor FILE [common options]
   testovaci_server.py ticho [common options]
+  testovaci_server.py mysql --metoda NAME --zaznam FILE [common options]
 
 Common options: --port N (0, the default, takes a free port), --port-file FILE (the
 port in use is written there once the server listens; without it, printed), --doba
@@ -22,6 +23,15 @@ with that certificate and key (PEM).
 json: answers GET /json with the content of FILE (an IP-information document) and
 everything else with 404.
 ticho: accepts connections and never says a word, like a hung server.
+mysql: a fake MySQL server (no TLS) that asks every client to log in with the method
+NAME (mysql_clear_password, sha256_password or caching_sha2_password, the last two
+handing out an RSA key of its own), then refuses the login. Everything a client sends
+is appended to FILE, and so is what any RSA-encrypted part decrypts to with the
+server's private key (as sent and with the login's scramble taken off), so a test can
+look for the password in it. A line "ZADOST <method>" precedes each switch request, a
+line "KLIC" each time the server's own key is handed out.
+With mysql_native_password it takes any login instead and answers every statement with
+OK, except one that sets sql_mode, which fails as a server may refuse it.
 """
 import argparse
 import os
@@ -163,6 +173,112 @@ def ticho(a):
         spojeni.append(s.accept()[0])
 
 
+def mysql(a):
+    import socket
+    import struct
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import padding, rsa
+
+    klic = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    pem = klic.public_key().public_bytes(
+        serialization.Encoding.PEM, serialization.PublicFormat.SubjectPublicKeyInfo)
+    zamek = threading.Lock()
+
+    def zapsat(data):
+        with zamek, open(a.zaznam, "ab") as f:
+            f.write(data)
+
+    def paket(spojeni, cislo, data):
+        spojeni.sendall(struct.pack("<I", len(data))[:3] + bytes([cislo & 0xFF]) + data)
+
+    def precist(spojeni):
+        """One packet: (sequence number, payload); None when the client hung up."""
+        hlava = b""
+        while len(hlava) < 4:
+            kus = spojeni.recv(4 - len(hlava))
+            if not kus:
+                return None
+            hlava += kus
+        delka = hlava[0] | hlava[1] << 8 | hlava[2] << 16
+        data = b""
+        while len(data) < delka:
+            kus = spojeni.recv(delka - len(data))
+            if not kus:
+                return None
+            data += kus
+        zapsat(data)
+        return hlava[3], data
+
+    def rozsifrovat(data, kod):
+        """What an RSA-encrypted answer holds, as sent and xor the scramble."""
+        if len(data) != 256:
+            return
+        for vypln in (padding.OAEP(mgf=padding.MGF1(hashes.SHA1()), algorithm=hashes.SHA1(), label=None),
+                      padding.PKCS1v15()):
+            try:
+                text = klic.decrypt(data, vypln)
+            except ValueError:
+                continue
+            zapsat(b"\nROZSIFROVANO " + text + b"\nBEZ_KODU " +
+                   bytes(b ^ kod[i % len(kod)] for i, b in enumerate(text)) + b"\n")
+
+    def obsluha(spojeni):
+        spojeni.settimeout(30)
+        kod = os.urandom(20)
+        kod = bytes((b % 94) + 33 for b in kod)  # printable, no zero byte
+        schopnosti = (0x1 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x80000 |
+                      0x200000)
+        pozdrav = (b"\x0a" + b"8.0.36-falesny\x00" + struct.pack("<I", 7) + kod[:8] + b"\x00" +
+                   struct.pack("<H", schopnosti & 0xFFFF) + b"\x21" + struct.pack("<H", 2) +
+                   struct.pack("<H", schopnosti >> 16) + bytes([21]) + b"\x00" * 10 +
+                   kod[8:] + b"\x00" + a.metoda.encode() + b"\x00")
+        try:
+            paket(spojeni, 0, pozdrav)
+            odpoved = precist(spojeni)
+            if odpoved is None:
+                return
+            cislo = odpoved[0] + 1
+            if a.metoda == "mysql_native_password":
+                ok = b"\x00\x00\x00\x02\x00\x00\x00"
+                paket(spojeni, cislo, ok)
+                while (prikaz := precist(spojeni)) is not None and prikaz[1][:1] != b"\x01":
+                    if b"sql_mode" in prikaz[1]:
+                        paket(spojeni, 1, b"\xff" + struct.pack("<H", 1231) +
+                              b"#42000Variable 'sql_mode' can't be set here")
+                    else:
+                        paket(spojeni, 1, ok)
+                return
+            zapsat(b"\nZADOST " + a.metoda.encode() + b"\n")
+            paket(spojeni, cislo, b"\xfe" + a.metoda.encode() + b"\x00" + kod + b"\x00")
+            for _ in range(4):
+                odpoved = precist(spojeni)
+                if odpoved is None:
+                    return
+                cislo, data = odpoved[0] + 1, odpoved[1]
+                rozsifrovat(data, kod)
+                if a.metoda == "caching_sha2_password" and len(data) == 32:
+                    paket(spojeni, cislo, b"\x01\x04")  # no cached entry: full login
+                elif data in (b"\x01", b"\x02"):  # the client asks for the public key
+                    zapsat(b"\nKLIC\n")
+                    paket(spojeni, cislo, b"\x01" + pem)
+                else:
+                    break
+            paket(spojeni, cislo, b"\xff" + struct.pack("<H", 1045) + b"#28000Access denied")
+        except OSError:
+            pass
+        finally:
+            spojeni.close()
+
+    s = socket.socket()
+    s.bind(("127.0.0.1", a.port))
+    s.listen(16)
+    ohlasit_port(s.getsockname()[1], a.port_file)
+    konec_za(a.doba)
+    while True:
+        spojeni = s.accept()[0]
+        threading.Thread(target=obsluha, args=(spojeni,), daemon=True).start()
+
+
 def main():
     p = argparse.ArgumentParser()
     sub = p.add_subparsers(dest="druh", required=True)
@@ -179,12 +295,17 @@ def main():
     j = sub.add_parser("json")
     j.add_argument("--soubor", required=True)
     t = sub.add_parser("ticho")
-    for s in (f, j, t):
+    m = sub.add_parser("mysql")
+    m.add_argument("--metoda", required=True,
+                   choices=["mysql_clear_password", "sha256_password", "caching_sha2_password",
+                            "mysql_native_password"])
+    m.add_argument("--zaznam", required=True)
+    for s in (f, j, t, m):
         s.add_argument("--port", type=int, default=0)
         s.add_argument("--port-file")
         s.add_argument("--doba", type=float, default=300)
     a = p.parse_args()
-    {"ftp": ftp, "json": json, "ticho": ticho}[a.druh](a)
+    {"ftp": ftp, "json": json, "ticho": ticho, "mysql": mysql}[a.druh](a)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,9 @@ TOOLCHAIN="$ZDROJ/cmake/mingw-w64-x86_64.cmake"
 JOBS="${JOBS:-2}"
 # A changed way of building a library gets a new revision, so the cache does not serve the old one.
 RECEPT=r1
+declare -A RECEPTY=(
+  [mariadb]=r2   # with TLS on Windows' own Schannel
+)
 
 # Versions known to download when the newest one listed is not served (the security suite
 # sometimes lists files that are not there yet).
@@ -92,7 +95,7 @@ verze_kandidati() {
 }
 
 # Cache folder of one library version (no ':' of an epoch in a folder name).
-slozka() { echo "$CACHE/$1-${2//:/_}-$RECEPT"; }
+slozka() { echo "$CACHE/$1-${2//:/_}-${RECEPTY[$1]:-$RECEPT}"; }
 
 # Unpacks the Debian source of NAME=VERSION (with Debian's patches) into the folder $3;
 # fails when the files cannot be downloaded.
@@ -126,9 +129,9 @@ postav_libsodium() {
    make -j"$JOBS" && make install)
 }
 
-postav_mariadb() {   # only the client library: the libmariadb/ folder
+postav_mariadb() {   # only the client library: the libmariadb/ folder, TLS through Schannel
   cmake -S "$1/libmariadb" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" -DWITH_SSL=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" -DWITH_SSL=SCHANNEL \
     -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF
   cmake --build "$1/build" -j"$JOBS"
   cmake --install "$1/build"

@@ -1,9 +1,11 @@
 #include "sql/SQLUnit.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <thread>
 
+#include "platform/Knihovna.h"
 #include "sql/SQL_Okno.h"
 #include "util/Text.h"
 
@@ -13,6 +15,9 @@ unsigned int SQL_Limit_Pripojeni = 10;
 unsigned int SQL_Limit_Cteni = 30;
 unsigned int SQL_Limit_Zapisu = 30;
 int SQL_Cekani_Na_Server_ms = 2000;
+bool SQL_TLS = false;
+std::string SQL_TLS_CA;
+std::string SQL_Verejny_Klic;
 
 namespace {
 
@@ -24,6 +29,95 @@ std::string Text_Otevira_Se(const std::string& Database, const std::string& Krok
 void Uvolnit_Spojeni(TSQL& SQL) {
   if (SQL.Spojeni != nullptr && MySQL.mysql_close != nullptr) MySQL.mysql_close(SQL.Spojeni);
   SQL.Spojeni = nullptr;
+  SQL.Chyba_Pokusu.clear();
+}
+
+// The attempt ends without a connection; Duvod is what SQL_Text_Chyby tells.
+void Odmitnout_Spojeni(TSQL& SQL, const std::string& Duvod) {
+  Uvolnit_Spojeni(SQL);
+  SQL.Chyba_Pokusu = Duvod;
+}
+
+// Neither NO_BACKSLASH_ESCAPES (a backslash would no longer escape, and a value could end
+// its literal) nor ANSI_QUOTES (a double-quoted literal would be a name) may be in force.
+// The rest of the server's mode stays. The statement reads alike in every mode.
+const char* const kRezim_Relace =
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+    "',NO_BACKSLASH_ESCAPES,', ','), ',ANSI_QUOTES,', ','))";
+
+const char* const kZakladni_Metody = "mysql_native_password,client_ed25519";
+const char* const kSHA256 = ",sha256_password";
+const char* const kCaching_SHA2 = ",caching_sha2_password";
+
+// A file named by a setting, in the form the library opens it; Duvod tells why not.
+bool Soubor_Pro_Knihovnu(const std::string& Cesta, const char* Co, std::string& Jmeno,
+                         std::string& Duvod) {
+  if (platforma::Jmeno_Pro_Knihovnu(Cesta, Jmeno)) return true;
+  Duvod = Utf8_Na_Cp1250(Co) + " \"" + Cesta + "\"" +
+          CZ(": název souboru nelze předat klientské knihovně");
+  return false;
+}
+
+// Whether the file holds a PEM public key as the library reads it. The library asks the
+// server for its key when the file cannot be read, so this is checked before each attempt.
+bool Je_Verejny_Klic(const std::string& Jmeno) {
+  std::FILE* f = std::fopen(Jmeno.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::string Obsah(16384, '\0');
+  Obsah.resize(std::fread(Obsah.data(), 1, Obsah.size(), f));
+  std::fclose(f);
+  return Obsah.find("-----BEGIN PUBLIC KEY-----") != std::string::npos;
+}
+
+// The login rules of every attempt on a new handle: the methods the server may ask for,
+// TLS, the server's public key. False with the reason when the library cannot keep them:
+// the attempt is then not made.
+bool Nastavit_Prihlaseni(MYSQL* h, std::string& Duvod) {
+  std::string Metody = kZakladni_Metody;
+  if (!SQL_Verejny_Klic.empty()) {
+    std::string Klic;
+    if (!Soubor_Pro_Knihovnu(SQL_Verejny_Klic, "Veřejný klíč serveru", Klic, Duvod)) return false;
+    if (!Je_Verejny_Klic(Klic)) {
+      Duvod = CZ("Veřejný klíč serveru \"") + SQL_Verejny_Klic +
+              CZ("\" nelze přečíst (soubor PEM s BEGIN PUBLIC KEY)");
+      return false;
+    }
+    if (MySQL.mysql_options(h, MYSQL_SERVER_PUBLIC_KEY, Klic.c_str()) != 0) {
+      Duvod = CZ("Klientská knihovna nepřijala veřejný klíč serveru (MYSQL_SERVER_PUBLIC_KEY)");
+      return false;
+    }
+    Metody += kSHA256;
+    if (platforma::Klic_Serveru_Pro_Caching_SHA2) Metody += kCaching_SHA2;
+  }
+  if (SQL_TLS) {
+    // A library built without TLS would take these options and connect in plain text.
+    const char* Knihovna_TLS = nullptr;
+    if (MySQL_TLS.mariadb_get_infov != nullptr &&
+        (MySQL_TLS.mariadb_get_infov(nullptr, MARIADB_TLS_LIBRARY, &Knihovna_TLS) != 0 ||
+         Knihovna_TLS == nullptr || std::string(Knihovna_TLS) == "Off")) {
+      Duvod = CZ("Klientská knihovna neumí TLS");
+      return false;
+    }
+    const my_bool Ano = 1;
+    std::string CA;
+    if (!SQL_TLS_CA.empty() && !Soubor_Pro_Knihovnu(SQL_TLS_CA, "CA soubor", CA, Duvod)) return false;
+    if (MySQL.mysql_options(h, MYSQL_OPT_SSL_ENFORCE, &Ano) != 0 ||
+        MySQL.mysql_options(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &Ano) != 0 ||
+        (!CA.empty() && MySQL.mysql_options(h, MYSQL_OPT_SSL_CA, CA.c_str()) != 0)) {
+      Duvod = CZ("Klientská knihovna nepřijala volby TLS");
+      return false;
+    }
+    if (Metody.find(kSHA256) == std::string::npos) Metody += kSHA256;
+    if (Metody.find(kCaching_SHA2) == std::string::npos) Metody += kCaching_SHA2;
+  }
+  // The first answer is made for mysql_native_password, whatever the server's greeting
+  // names (caching_sha2_password on MySQL 8); the server then asks for the account's own.
+  MySQL.mysql_options(h, MYSQL_DEFAULT_AUTH, "mysql_native_password");
+  if (MySQL.mysql_options(h, MARIADB_OPT_RESTRICTED_AUTH, Metody.c_str()) != 0) {
+    Duvod = CZ("Klientská knihovna neumí omezit způsoby přihlášení (MARIADB_OPT_RESTRICTED_AUTH)");
+    return false;
+  }
+  return true;
 }
 
 // The session counts as closed from here on.
@@ -48,9 +142,19 @@ void Pokus_O_Spojeni(TSQL& SQL, const std::string& Host, const std::string& User
   MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_CONNECT_TIMEOUT, &SQL_Limit_Pripojeni);
   MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_READ_TIMEOUT, &SQL_Limit_Cteni);
   MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_WRITE_TIMEOUT, &SQL_Limit_Zapisu);
+  std::string Duvod;
+  if (!Nastavit_Prihlaseni(SQL.Spojeni, Duvod)) {
+    Odmitnout_Spojeni(SQL, Duvod);
+    return;
+  }
   // No socket name: a null pointer (an empty text would be taken as a socket path).
   MySQL.mysql_real_connect(SQL.Spojeni, Host.c_str(), User.c_str(), Heslo.c_str(), nullptr,
                            static_cast<unsigned int>(Port), nullptr, 0);
+  // Required TLS that the connection does not have (a library that ignores the options)
+  // is no connection either.
+  if (SQL_TLS && MySQL.mysql_errno(SQL.Spojeni) == 0 && MySQL_TLS.mysql_get_ssl_cipher != nullptr &&
+      MySQL_TLS.mysql_get_ssl_cipher(SQL.Spojeni) == nullptr)
+    Odmitnout_Spojeni(SQL, CZ("Spojení se serverem není šifrované (TLS)"));
 }
 
 // A server program that was just started needs a moment before it accepts connections;
@@ -67,7 +171,8 @@ void Pockat_Na_Server(TSQL& SQL) {
 }  // namespace
 
 std::string SQL_Text_Chyby(const TSQL& SQL) {
-  if (SQL.Spojeni == nullptr || MySQL.mysql_error == nullptr) return {};
+  if (SQL.Spojeni == nullptr) return SQL.Chyba_Pokusu;
+  if (MySQL.mysql_error == nullptr) return {};
   const char* Text = MySQL.mysql_error(SQL.Spojeni);
   return Text == nullptr ? std::string() : std::string(Text);
 }
@@ -186,6 +291,12 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
 
   SQL.Kodovani = {"cp1250", "cp1250", "cp1250", "cp1250", "cp1250", "cp1250_general_ci"};
   SQL_Nastavit_Kodovani(SQL, SQL.Kodovani);
+  // A connection whose statements could read their literals otherwise is not used.
+  if (MySQL.mysql_query(SQL.Spojeni, kRezim_Relace) != 0) {
+    Chyba = SQL_Text_Chyby(SQL);
+    Odmitnout_Spojeni(SQL, Chyba);
+    return 101;
+  }
   return 0;
 }
 

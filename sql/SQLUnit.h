@@ -97,6 +97,11 @@ struct TSQL {
   // address. Pripojeno.Host holds the library's description instead ("Localhost" for
   // the local socket), which would lead a reconnection over TCP.
   std::string Host_Otevreni;
+  // Why the last connection attempt left no connection although the library reported
+  // nothing: the attempt was refused before it was made (the library cannot do the
+  // required login), or the connection's set-up failed. SQL_Text_Chyby gives it while
+  // there is no handle; releasing a handle clears it.
+  std::string Chyba_Pokusu;
   // Sessions closed so far. Window messages are processed inside some operations, and
   // the close handler may run there: a changed count tells the operation to stop.
   uint32_t Pocet_Zavreni = 0;
@@ -111,6 +116,22 @@ extern TSQL SQL;  // the program's session
 extern unsigned int SQL_Limit_Pripojeni;
 extern unsigned int SQL_Limit_Cteni;
 extern unsigned int SQL_Limit_Zapisu;
+// How every connection logs in (process-wide settings, texts in cp1250). The methods a
+// server may ask for are always mysql_native_password and client_ed25519, which never
+// hand the password itself to the server; caching_sha2_password and sha256_password only
+// over verified TLS or with the server's public key from SQL_Verejny_Klic (where the
+// library's caching_sha2_password keeps to that key: not on Windows), since
+// otherwise they give the password to whoever asks for it (in clear, or encrypted to a
+// key the server itself hands out). Any other method ends the attempt with the library's
+// error text.
+// SQL_TLS: TLS is required, and the server's certificate and host name are checked
+// against SQL_TLS_CA (a PEM file; empty: the system's CAs). A server without TLS, or whose
+// certificate does not verify, is refused with the library's reason. Off: plain TCP.
+extern bool SQL_TLS;
+extern std::string SQL_TLS_CA;
+// PEM file of the server's RSA public key; empty: none. A file that cannot be read ends
+// every attempt before it is made (the library would ask the server for its key instead).
+extern std::string SQL_Verejny_Klic;
 // After the local server program was started, each further connection attempt waits
 // this long first (processing window messages), so that a starting server can answer.
 extern int SQL_Cekani_Na_Server_ms;
@@ -118,8 +139,9 @@ extern int SQL_Cekani_Na_Server_ms;
 // ---- session ----
 
 // 0 open; 11 empty database name; 12 the open database could not be closed; 100 no
-// usable client library; 1, 3, 4, 1000 from SQL_Pripojit; 101 the database could not
-// be selected; 13 the result lists could not be made.
+// usable client library; 1, 3, 4, 1000 from SQL_Pripojit; 101 the connection could not
+// be set up (SQL_Pripojit) or the database could not be selected; 13 the result lists
+// could not be made.
 int32_t SQL_Otevrit(TSQL& SQL, const std::string& Host, const std::string& User,
                     const std::string& Heslo, const std::string& Database, int32_t Port,
                     std::string& Chyba);
@@ -131,14 +153,19 @@ inline bool SQL_Je_Otevreno(const TSQL& SQL) { return !SQL.Pripojeno.Database.em
 // 0 connected; 100 no usable library; 1 the first attempt failed and the local server
 // program does not exist; 3 it could not be started; 4 all attempts failed; 1000 the
 // user cancelled in the progress window, or the session was closed while window
-// messages were processed between the attempts (no connection is then left open).
+// messages were processed between the attempts (no connection is then left open);
+// 101 connected, but the connection's SQL mode could not be set up: the connection is
+// released, the server's text kept for SQL_Text_Chyby.
+// Every connection is set up the same way: cp1250 (as the statement texts are), and an
+// SQL mode without NO_BACKSLASH_ESCAPES and ANSI_QUOTES (the rest of the server's mode
+// stays), so the double-quoted literals with backslash escapes mean what they say.
 int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User,
                      const std::string& Heslo, const std::string& Database, int32_t Port,
                      std::string& Chyba);
 // Makes the lost connection of an open session again, the way its opening made it (same
 // host text, so the local socket stays the socket), and selects the session's database
 // on it; Pripojeno is not changed. 0 connected with the database selected; 1 not
-// connected; 2 connected, but the database could not be selected: that connection is
+// connected (also when the new connection could not be set up: none is left open); 2 connected, but the database could not be selected: that connection is
 // released, so the next statement tries afresh instead of running without a database;
 // 3 the session was closed meanwhile (window messages are processed between attempts),
 // and no connection is left open.
@@ -150,7 +177,9 @@ int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chy
 int SQL_Nastavit_Kodovani(TSQL& SQL, const TSQLKodovaniCestiny& Hodnoty);
 TKurzor SQL_Kurzor_Nastavit(TSQL& SQL);
 void SQL_Kurzor_Obnovit(TSQL& SQL, TKurzor Kurzor);
-std::string SQL_Text_Chyby(const TSQL& SQL);  // empty while there is no handle
+// The library's text of the last error on the handle; without a handle the reason the
+// last attempt left none (Chyba_Pokusu), else empty.
+std::string SQL_Text_Chyby(const TSQL& SQL);
 // 0 when the last library call succeeded; 2000 and above for errors of the client side.
 // Without a handle: 2000 (nothing could be done).
 unsigned int SQL_Cislo_Chyby(const TSQL& SQL);

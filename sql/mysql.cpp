@@ -3,6 +3,7 @@
 #include "platform/Knihovna.h"
 
 TMySQL_Vstupy MySQL;
+TMySQL_TLS MySQL_TLS;
 void* Knihovna_MySQL = nullptr;
 uint8_t Stav_Knihovny = 0;
 std::string MySQL_Jmeno_Knihovny = platforma::Vychozi_Knihovna_MySQL;
@@ -22,6 +23,7 @@ uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru) {
   MySQL_Uvolnit();
   Knihovna_MySQL =
       platforma::Knihovna_Nacist(Jmeno_Souboru.empty() ? MySQL_Jmeno_Knihovny : Jmeno_Souboru);
+  MySQL_TLS = {};
   if (Knihovna_MySQL == nullptr) {
     Stav_Knihovny = 1;
     return Stav_Knihovny;
@@ -30,6 +32,10 @@ uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru) {
 #define TRIVASTO_MYSQL_NAJIT(jmeno) Najit(MySQL.jmeno, #jmeno);
   TRIVASTO_MYSQL_VSTUPY(TRIVASTO_MYSQL_NAJIT)
 #undef TRIVASTO_MYSQL_NAJIT
+  MySQL_TLS.mariadb_get_infov = reinterpret_cast<decltype(MySQL_TLS.mariadb_get_infov)>(
+      platforma::Knihovna_Symbol(Knihovna_MySQL, "mariadb_get_infov"));
+  MySQL_TLS.mysql_get_ssl_cipher = reinterpret_cast<decltype(MySQL_TLS.mysql_get_ssl_cipher)>(
+      platforma::Knihovna_Symbol(Knihovna_MySQL, "mysql_get_ssl_cipher"));
   return Stav_Knihovny;
 }
 

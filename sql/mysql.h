@@ -49,6 +49,14 @@ struct TMySQL_Vstupy {
 };
 
 extern TMySQL_Vstupy MySQL;      // called directly by the session and statement code
+
+// Entry points beyond the list above that the session asks about a connection's TLS;
+// looked up with it, nullptr when the library has none (they leave Stav_Knihovny alone).
+struct TMySQL_TLS {
+  decltype(&::mariadb_get_infov) mariadb_get_infov = nullptr;        // the library's TLS ("Off": none)
+  decltype(&::mysql_get_ssl_cipher) mysql_get_ssl_cipher = nullptr;  // cipher of a TLS connection
+};
+extern TMySQL_TLS MySQL_TLS;
 extern void* Knihovna_MySQL;     // the loaded library; nullptr while none is loaded
 // 0 not loaded (also after release); 1 could not be loaded; 2 loaded, at least one
 // entry point missing; 3 loaded with all entry points.

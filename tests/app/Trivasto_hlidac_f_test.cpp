@@ -221,6 +221,37 @@ TEST_F(Okno, StartSetsCaptionLogsAndKeepsTheWindowOnScreen) {
   EXPECT_EQ(Log_Chyby.Max_Velikost, 1000000);
 }
 
+// The login settings of the database section: read at start, never written back.
+TEST_F(Okno, LoginSettingsAreReadAndNeverWrittenBack) {
+  Pocitac = Velka_Pismena(Jmeno_Pocitace());
+  const std::string sekce = "[" + Pocitac + CZ(" - Databáze") + "]\r\nHost=127.0.0.1\r\n";
+  struct Pripad {
+    std::string klice;  // cp1250
+    bool tls;
+    std::string ca, klic;
+  };
+  const Pripad pripady[] = {
+      {"", false, "", ""},
+      {"TLS=0\r\n", false, "", ""},
+      {"TLS=1\r\nTLS CA soubor=/etc/ca s mezerou.pem\r\n", true, "/etc/ca s mezerou.pem", ""},
+      {"TLS=ano\r\n" + CZ("Veřejný klíč serveru=klíč.pem\r\n"), true, "", CZ("klíč.pem")},
+  };
+  for (const Pripad& p : pripady) {
+    SCOPED_TRACE(Cp1250_Na_Utf8(p.klice));
+    SQL_TLS = !p.tls;
+    SQL_TLS_CA = SQL_Verejny_Klic = "x";
+    test::Zapsat(adresar_ / "Trivasto.ini", sekce + p.klice);
+    Nacti_Nastaveni_SQL();
+    EXPECT_EQ(SQL_TLS, p.tls);
+    EXPECT_EQ(SQL_TLS_CA, p.ca);
+    EXPECT_EQ(SQL_Verejny_Klic, p.klic);
+    EXPECT_EQ(test::Precist(adresar_ / "Trivasto.ini"), sekce + p.klice);
+  }
+  SQL_TLS = false;
+  SQL_TLS_CA.clear();
+  SQL_Verejny_Klic.clear();
+}
+
 TEST_F(Okno, FirstActivationOnlyRunsTheJobLookup) {
   TForm1 f({"aktivace"});
   f.FormCreate();

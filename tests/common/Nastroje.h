@@ -36,6 +36,34 @@ int64_t Id_Procesu();
 intptr_t Otevrit_Port(bool Naslouchat, int32_t& Port);
 void Zavrit_Port(intptr_t Soket);
 
+// The name under which a loopback TLS server whose certificate names localhost and
+// 127.0.0.1 is reached over TCP and verified: the address here (the client library takes
+// localhost for its local socket), the DNS name on Windows (Schannel matches no address).
+std::string Host_TLS();
+
+// Whether the client library's TLS here refuses a certificate of a CA it does not trust.
+// Not under Wine 8, whose chain check lets such a certificate through (the host name is
+// still checked); real Windows does refuse it.
+bool TLS_Overuje_Vydavatele();
+
+// Makes the client library trust the CA of a PEM file for as long as the object lives, the
+// way each system can: here through the CA file setting, which Nastaveni gives. Under
+// Wine 8 the library's check against a CA file fails (CertCreateCertificateChainEngine
+// refuses its exclusive-root configuration), so there the CA is put into the user's
+// root store of Windows and taken out again, and Nastaveni is empty (the system's CAs).
+class Duvera_CA {
+ public:
+  explicit Duvera_CA(const std::filesystem::path& CA);
+  ~Duvera_CA();
+  Duvera_CA(const Duvera_CA&) = delete;
+  Duvera_CA& operator=(const Duvera_CA&) = delete;
+  const std::string& Nastaveni() const { return Nastaveni_; }
+
+ private:
+  std::string Nastaveni_;  // UTF-8
+  void* Certifikat_ = nullptr;
+};
+
 // Single-quoted for /bin/sh.
 std::string Uvozovky(const std::string& Text);
 

@@ -82,4 +82,10 @@ void Zavrit_Port(intptr_t Soket) {
 
 std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) { return Soubor.string(); }
 
+std::string Host_TLS() { return "127.0.0.1"; }
+bool TLS_Overuje_Vydavatele() { return true; }
+
+Duvera_CA::Duvera_CA(const std::filesystem::path& CA) : Nastaveni_(CA.string()) {}
+Duvera_CA::~Duvera_CA() = default;
+
 }  // namespace test

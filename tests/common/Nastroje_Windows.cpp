@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <chrono>
 #include <fstream>
@@ -106,6 +107,34 @@ void Ukoncit_Nastroj(int64_t Pid, int Sekund) {
 }
 
 int64_t Id_Procesu() { return GetCurrentProcessId(); }
+
+std::string Host_TLS() { return "localhost"; }
+bool TLS_Overuje_Vydavatele() { return false; }
+
+Duvera_CA::Duvera_CA(const std::filesystem::path& CA) {
+  const std::string Pem = Precist(CA);
+  DWORD Delka = 0;
+  if (!CryptStringToBinaryA(Pem.c_str(), static_cast<DWORD>(Pem.size()), CRYPT_STRING_BASE64HEADER,
+                            nullptr, &Delka, nullptr, nullptr))
+    throw std::runtime_error("no PEM certificate in " + CA.string());
+  std::string Der(Delka, '\0');
+  CryptStringToBinaryA(Pem.c_str(), static_cast<DWORD>(Pem.size()), CRYPT_STRING_BASE64HEADER,
+                       reinterpret_cast<BYTE*>(Der.data()), &Delka, nullptr, nullptr);
+  HCERTSTORE Uloziste = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  if (Uloziste == nullptr) throw std::runtime_error("the user's root store cannot be opened");
+  PCCERT_CONTEXT Pridany = nullptr;
+  const BOOL Ok = CertAddEncodedCertificateToStore(Uloziste, X509_ASN_ENCODING,
+                                                   reinterpret_cast<const BYTE*>(Der.data()), Delka,
+                                                   CERT_STORE_ADD_REPLACE_EXISTING, &Pridany);
+  CertCloseStore(Uloziste, 0);
+  if (!Ok) throw std::runtime_error("the CA cannot be put into the user's root store");
+  Certifikat_ = const_cast<CERT_CONTEXT*>(Pridany);
+}
+
+Duvera_CA::~Duvera_CA() {
+  // Deleting closes the context too.
+  if (Certifikat_ != nullptr) CertDeleteCertificateFromStore(static_cast<PCCERT_CONTEXT>(Certifikat_));
+}
 
 intptr_t Otevrit_Port(bool Naslouchat, int32_t& Port) {
   static const bool winsock = [] {

@@ -33,29 +33,4 @@ class FTPTest : public Sdileny_FTP_Test<FTPTest> {
   static std::filesystem::path Upd() { return koren_->Cesta() / "upd"; }
 };
 
-// A certificate for localhost and 127.0.0.1 issued by a CA of its own, made with the
-// openssl tool; the CA's certificate is what the CA file setting names.
-struct Certifikat {
-  explicit Certifikat(const std::filesystem::path& Adresar)
-      : ca(Adresar / "ca.pem"), cert(Adresar / "cert.pem"), klic(Adresar / "key.pem") {
-    const std::filesystem::path ca_klic = Adresar / "ca.key", zadost = Adresar / "req.pem";
-    auto openssl = [](std::vector<std::string> Argumenty) {
-      Argumenty.insert(Argumenty.begin(), "/usr/bin/openssl");
-      return Nastroj(Argumenty);
-    };
-    EXPECT_EQ(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA",
-                       "-keyout", Cesta_Pro_Nastroj(ca_klic), "-out", Cesta_Pro_Nastroj(ca)}),
-              0);
-    EXPECT_EQ(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-addext",
-                       "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", Cesta_Pro_Nastroj(klic),
-                       "-out", Cesta_Pro_Nastroj(zadost)}),
-              0);
-    EXPECT_EQ(openssl({"x509", "-req", "-in", Cesta_Pro_Nastroj(zadost), "-CA", Cesta_Pro_Nastroj(ca),
-                       "-CAkey", Cesta_Pro_Nastroj(ca_klic), "-set_serial", "1", "-days", "2",
-                       "-copy_extensions", "copy", "-out", Cesta_Pro_Nastroj(cert)}),
-              0);
-  }
-  std::filesystem::path ca, cert, klic;
-};
-
 }  // namespace test

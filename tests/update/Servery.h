@@ -17,45 +17,13 @@
 #include <vector>
 
 #include "common/Nastroje.h"
+#include "common/Servery_Skriptu.h"
 #include "common/Pomocnik.h"
 #include "config/Ini_Soubor.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace test {
-
-// A server of scripts/ running for at most three minutes; the port it took is read
-// from the file the script writes once it listens.
-class Server {
- public:
-  Server(const std::string& Skript, std::vector<std::string> Argumenty) {
-    const std::filesystem::path port_soubor = dir_ / "port";
-    const bool python = Skript.size() > 3 && Skript.substr(Skript.size() - 3) == ".py";
-    const std::string program = python ? "/usr/bin/python3" : "/bin/bash";
-    std::vector<std::string> argv = {program, Cesta_Pro_Nastroj(std::filesystem::path(TRIVASTO_ZDROJ) /
-                                                                "scripts" / Skript)};
-    argv.insert(argv.end(), Argumenty.begin(), Argumenty.end());
-    argv.insert(argv.end(), {"--port-file", Cesta_Pro_Nastroj(port_soubor), "--doba", "180"});
-    pid_ = Spustit_Nastroj(argv);
-    // A loaded machine may take a while to start python (and, under Wine, the shell).
-    for (int i = 0; i < 3000 && pid_ != 0 && port_ == 0; ++i) {
-      std::ifstream f(port_soubor);
-      if (!(f >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (port_ == 0) ADD_FAILURE() << "server " << Skript << " did not start";
-  }
-  ~Server() { Ukoncit_Nastroj(pid_); }
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
-
-  int Port() const { return port_; }
-  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  Docasny_Adresar dir_;
-  int64_t pid_ = 0;
-  int port_ = 0;
-};
 
 inline const char* kUzivatel = "aktualizace";
 inline const char* kHeslo = "Tajne-heslo-42";

@@ -400,6 +400,31 @@ TEST_F(Hlidac_Windows, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
 }
 
+// TLS required of the control database, whose server speaks none: the program ends at
+// start with the client library's reason in the error log; the setting stays as written.
+TEST_F(Hlidac_Windows, TlsRequiredOfAServerWithoutItEndsTheProgramWithTheLibrarysReason) {
+  std::string Ini = h::Ini_Pred_Behem(Pc, Databaze, 1);
+  const std::string Db = "\r\nDatabase=" + Databaze + "\r\n";
+  ASSERT_NE(Ini.find(Db), std::string::npos);
+  Ini.insert(Ini.find(Db) + Db.size(), "TLS=1\r\n");
+  test::Zapsat(Adresar / "Trivasto.ini", Ini);
+  const auto Tls = Hlidac("tls");
+  ASSERT_TRUE(Tls->Skoncil(90));
+  EXPECT_EQ(Tls->Kod(), 0u);
+  // The last line is the opening's; before it the lookup of a local server may have
+  // written its own.
+  const auto Chyby = Log("TLS", "_ERRORS.log");
+  ASSERT_FALSE(Chyby.empty());
+  const std::string Zacatek =
+      CZ("Řídící databázi \"") + Databaze + CZ("\" se nepodařilo otevřít... (");
+  EXPECT_EQ(Chyby.back().rfind(Zacatek, 0), 0u) << Cp1250_Na_Utf8(Chyby.back());
+  EXPECT_NE(Chyby.back().find("SSL is required"), std::string::npos) << Cp1250_Na_Utf8(Chyby.back());
+  EXPECT_TRUE(Log("TLS", "_OK.log").empty());
+  const std::string Po = test::Precist(Adresar / "Trivasto.ini");
+  EXPECT_NE(Po.find(Db + "TLS=1\r\n"), std::string::npos) << Po;
+  EXPECT_EQ(Po.find("TLS CA"), std::string::npos) << Po;
+}
+
 TEST_F(Hlidac_Windows, ConnectionDroppedByTheServerIsRepairedWithoutAnErrorLine) {
   Zapsat_Ini(60);
   Vzdalena_Zaloha("spojeni", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
