@@ -215,6 +215,14 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$ZDROJ/scripts/wine.sh" >/dev/null
 cmake --build "$BUILD_DIR" -j"$JOBS"
 
+# Copies a file into place unless the same bytes are there already: a library of another
+# revision in the cache may be older than the copy it replaces, so dates do not tell.
+kopie() {
+  local zdroj="$1" cil="$2"
+  [ -d "$cil" ] && cil="$cil/$(basename "$zdroj")"
+  cmp -s "$zdroj" "$cil" || cp -f "$zdroj" "$cil"
+}
+
 # DLLs a Windows program or library imports, found among the toolchain's and the
 # libraries' own; what is found nowhere there is Windows' own (kernel32, ws2_32, ...).
 HLEDAT_DLL=("/usr/lib/gcc/$MINGW/"*-posix "/usr/$MINGW/lib")
@@ -236,7 +244,7 @@ kopirovat_dll() {
       case "$hotovo" in *" ${jmeno,,} "*) continue ;; esac
       hotovo+="${jmeno,,} "
       cesta="$(najdi_dll "$jmeno")" || continue
-      cp -u "$cesta" "$cil/"
+      kopie "$cesta" "$cil"
       fronta+=("$cesta")
     done
   done
@@ -258,8 +266,9 @@ for z in caching_sha2_password sha256_password client_ed25519; do
 done
 # Copies the client library and its plugins into the folder $1, with the DLLs they need.
 klientska_knihovna() {
-  cp -u "$MARIADB_DLL" "$1/libmysql.dll"
-  cp -u "${ZASUVNE_MODULY[@]}" "$1/"
+  kopie "$MARIADB_DLL" "$1/libmysql.dll"
+  local z
+  for z in "${ZASUVNE_MODULY[@]}"; do kopie "$z" "$1"; done
 }
 mkdir -p "$BIN"
 klientska_knihovna "$BIN"
