@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -125,6 +126,19 @@ std::string Volny_Adresar(const std::string& Zaklad) {
     const std::string cesta = A() + "/" + jmeno + "_" + Int64_Na_Text(c);
     if (!Polozka_Existuje(cesta)) return cesta;
   }
+}
+
+// A value of the IP-information service before it enters the log's header, which is
+// uploaded: one line of at most kMax_Z_Sluzby bytes (control bytes become blanks), and
+// as the address only an IPv4 or IPv6 address, anything else giving the empty value.
+constexpr size_t kMax_Z_Sluzby = 64;
+std::string Ciste_Ze_Sluzby(std::string Hodnota, bool Adresa) {
+  for (char& c : Hodnota)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  if (Hodnota.size() > kMax_Z_Sluzby) Hodnota.resize(kMax_Z_Sluzby);
+  while (!Hodnota.empty() && Hodnota.back() == ' ') Hodnota.pop_back();
+  if (Adresa && !platforma::Je_IP_Adresa(Hodnota)) return std::string();
+  return Hodnota;
 }
 
 void Pockat_100_ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
@@ -283,7 +297,9 @@ std::pair<std::string, std::string> T_Aktualizace_Software_Logovani::Externi_IP(
   if (ok) {
     std::string text;
     Nacist_Soubor(soubor, text);
-    if (!text.empty()) v = {Hodnota_Klice("\"ip\":", text), Hodnota_Klice("\"city\":", text)};
+    if (!text.empty())
+      v = {Ciste_Ze_Sluzby(Hodnota_Klice("\"ip\":", text), true),
+           Ciste_Ze_Sluzby(Hodnota_Klice("\"city\":", text), false)};
   }
   platforma::Smazat_Soubor(soubor);
   return v;
@@ -520,6 +536,35 @@ void T_Aktualizace_Software::Smazat_Adresar(const std::string& Cesta) {
   platforma::Odstranit_Adresar(cesta);
 }
 
+bool T_Aktualizace_Software::Vratit_Zpet(const std::string& A, const std::string& B,
+                                         const std::vector<std::pair<std::string, bool>>& Umistene) {
+  size_t vraceno = 0;
+  for (auto it = Umistene.rbegin(); it != Umistene.rend(); ++it) {
+    const std::string na = A + "/" + it->first;
+    if (it->second) {
+      // The backup's copy keeps the old content, access bits and date.
+      const std::string z = B + "/" + it->first;
+      if (platforma::Kopirovat_Soubor(z, na))
+        ++vraceno;
+      else
+        Logovani->Zapsat(CZ("Aktualizace: chyba: návrat: Windows.CopyFile(") + z + " -> " + na + ")");
+    } else {
+      platforma::Nastavit_Normalni(na);
+      if (platforma::Smazat_Soubor(na))
+        ++vraceno;
+      else
+        Logovani->Zapsat(CZ("Aktualizace: chyba: návrat: Windows.DeleteFile(") + na + ")");
+    }
+  }
+  if (vraceno == Umistene.size()) {
+    Logovani->Zapsat(CZ("Aktualizace: návrat: obnoven původní stav (souborů: ") +
+                     Int64_Na_Text(static_cast<int64_t>(vraceno)) + ")");
+    return true;
+  }
+  Logovani->Zapsat(CZ("Aktualizace: chyba: návrat se nezdařil, zálohy zůstávají v ") + B);
+  return false;
+}
+
 int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_Startu,
                                        TOznameni Pred_Spustenim) {
   if (Login.host.empty() || Soubory.empty()) return 0;
@@ -533,8 +578,15 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   }
   const std::string a = A();
   std::string b, d;  // backup and download directories once made
+  // Stored names put into the application directory so far, each with whether a file
+  // of that name was there before (and so has its copy in the backup).
+  std::vector<std::pair<std::string, bool>> umistene;
+  std::vector<std::string> zalohovane;  // stored names backed up
   auto konec = [&](const std::string& Zprava, int Vysledek) {
     Logovani->Zapsat(Zprava);
+    // All or nothing: what this run replaced gets its old version back, what it added
+    // goes; the backup is kept (and named) when anything could not be put back.
+    if (!umistene.empty() && !Vratit_Zpet(a, b, umistene)) b.clear();
     Logovani->Ukoncit();
     Disconnect();
     if (!b.empty()) Smazat_Adresar(b);
@@ -542,14 +594,19 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     return Vysledek;
   };
 
+  // The backup holds the files this update replaces, under their stored names: a new
+  // executable lands beside the old one, which is never touched.
   const std::string zaloha = Volny_Adresar("_Old_");
   if (const int c = Vytvorit_Adresar(zaloha); c != 0)
     return konec("Aktualizace: chyba: Vytvorit_Adresar(" + zaloha + ")", 200 + c);
   b = zaloha;
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
-    const std::string z = a + "/" + s.Nazev, na = b + "/" + s.Nazev;
-    if (Soubor_Existuje(z) && !platforma::Kopirovat_Soubor(z, na))
+    const std::string ulozeny = Ulozeny_Nazev(s.Nazev);
+    const std::string z = a + "/" + ulozeny, na = b + "/" + ulozeny;
+    if (!Soubor_Existuje(z)) continue;
+    if (!platforma::Kopirovat_Soubor(z, na))
       return konec("Aktualizace: chyba: Windows.CopyFile(" + z + " -> " + na + ")", 1);
+    zalohovane.push_back(ulozeny);
   }
 
   const std::string stazene = Volny_Adresar("_New_");
@@ -606,6 +663,11 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     dokonceni_overeno = true;
   }
 
+  // Nothing is put in place when the finishing program is missing: it could not be
+  // started after a complete installation.
+  if (!dat_v_aktualizaci && !Soubor_Existuje(f))
+    return konec("Aktualizace: chyba: Aktualizace.dat nenalezen...)", 5);
+
   // Each file is read from the private download once more, checked, and exactly those
   // bytes are written; only the finishing program may run.
   for (T_Aktualizace_Software_Soubor& s : Soubory) {
@@ -620,12 +682,17 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
       dokonceni_overeno = true;
     }
     s.Nazev = ulozeny;
+    const bool byl = std::find(zalohovane.begin(), zalohovane.end(), ulozeny) != zalohovane.end();
     if (!Umistit(na, obsah, je_dokonceni))
       return konec("Aktualizace: chyba: Windows.CopyFile(" + z + " -> " + na + ")", 4);
+    umistene.emplace_back(ulozeny, byl);
     if (je_dokonceni && platforma::Precist_Soubor_Bez_Odkazu(z + kPodpis, podpis_dokonceni, kMax_Podpis) != 0)
       podpis_dokonceni.clear();
   }
-  // The finishing program's signature stays beside it, so the next update can check it.
+  // Every file is in place: the installation is complete and its backup is no longer
+  // needed. The finishing program's signature stays beside it, so the next update can
+  // check it.
+  umistene.clear();
   if (!podpis_dokonceni.empty()) Umistit(f + kPodpis, podpis_dokonceni, false);
   Smazat_Adresar(b);
   Smazat_Adresar(d);

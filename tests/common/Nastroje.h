@@ -36,6 +36,24 @@ int64_t Id_Procesu();
 intptr_t Otevrit_Port(bool Naslouchat, int32_t& Port);
 void Zavrit_Port(intptr_t Soket);
 
+// A file that cannot be replaced, renamed or removed while this object lives: on Linux
+// made immutable (chattr +i, which stops even root, on a file system that keeps the
+// flag), on Windows held open without any sharing, as a program in use holds a file.
+// Drzi() tells whether that worked.
+class Nenahraditelny_Soubor {
+ public:
+  explicit Nenahraditelny_Soubor(const std::filesystem::path& Soubor);
+  ~Nenahraditelny_Soubor();
+  Nenahraditelny_Soubor(const Nenahraditelny_Soubor&) = delete;
+  Nenahraditelny_Soubor& operator=(const Nenahraditelny_Soubor&) = delete;
+  bool Drzi() const { return drzi_; }
+
+ private:
+  std::filesystem::path soubor_;
+  intptr_t handle_ = -1;  // Windows: the handle held open
+  bool drzi_ = false;
+};
+
 // Single-quoted for /bin/sh.
 std::string Uvozovky(const std::string& Text);
 

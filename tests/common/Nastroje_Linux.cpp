@@ -82,4 +82,11 @@ void Zavrit_Port(intptr_t Soket) {
 
 std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) { return Soubor.string(); }
 
+Nenahraditelny_Soubor::Nenahraditelny_Soubor(const std::filesystem::path& Soubor)
+    : soubor_(Soubor), drzi_(Nastroj({"/usr/bin/chattr", "+i", Soubor.string()}) == 0) {}
+
+Nenahraditelny_Soubor::~Nenahraditelny_Soubor() {
+  if (drzi_) Nastroj({"/usr/bin/chattr", "-i", soubor_.string()});
+}
+
 }  // namespace test

@@ -145,4 +145,15 @@ std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) {
 }
 
 
+Nenahraditelny_Soubor::Nenahraditelny_Soubor(const std::filesystem::path& Soubor) : soubor_(Soubor) {
+  const HANDLE h = CreateFileW(Soubor.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  handle_ = reinterpret_cast<intptr_t>(h);
+  drzi_ = h != INVALID_HANDLE_VALUE;
+}
+
+Nenahraditelny_Soubor::~Nenahraditelny_Soubor() {
+  if (drzi_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
 }  // namespace test

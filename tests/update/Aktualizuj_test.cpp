@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Aktualizuj_Test.h"
+#include "common/Nastroje.h"
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -142,6 +143,59 @@ TEST_F(InstalaceTest, PresentFinishingProgramMustPassToo) {
   }
 }
 
+// All or nothing: when the third file cannot be replaced (on Linux an immutable file,
+// on Windows one held open without sharing), what was replaced gets its old version
+// back (a waiting new executable included), what was added goes, the folder is byte for
+// byte and date for date as before, and nothing is started. So the next run finds the
+// same update and installs it whole.
+TEST_F(InstalaceTest, FileThatCannotBeReplacedPutsEverythingBack) {
+  Na_Server("prog.exe", "novy program");
+  Na_Server("novy.txt", "novy");
+  Na_Server("b.ini", "nove b");
+  Na_Server("c.ini", "nove c");
+  Na_Server("aktualizace.dat", kDokonceni);
+  for (const char* n : {"prog.exe", "prog.ex_", "b.ini", "c.ini"}) {
+    Zapsat(A() / n, std::string("stary ") + n);
+    Nastavit_Cas(A() / n, "2024-01-01 10:00");
+  }
+  const auto pred = Obsah_A();
+  const auto casy = [&] {
+    std::map<std::string, fs::file_time_type> m;
+    for (const auto& e : fs::directory_iterator(A()))
+      if (e.is_regular_file() && e.path().filename() != "aktualizace.ini")  // the check's record
+        m[e.path().filename().string()] = e.last_write_time();
+    return m;
+  };
+  const auto casy_pred = casy();
+  {
+    Nenahraditelny_Soubor zamek(A() / "b.ini");
+    if (!zamek.Drzi()) GTEST_SKIP() << "the file cannot be made irreplaceable here (chattr +i needs root and ext4)";
+    T_Aktualizace_Software a(false);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+    EXPECT_EQ(a.Aktualizuj(false), 4);
+  }
+  EXPECT_EQ(Obsah_A(), pred);
+  EXPECT_EQ(casy(), casy_pred);
+  EXPECT_TRUE(Cekat_Na_Spusteni().empty());
+  // The failure, the roll-back on the next line, then the block's end.
+  const std::string log = Log();
+  const std::string navrat = Utf8_Na_Cp1250("Aktualizace: návrat: obnoven původní stav (souborů: 2)");
+  const size_t chyba = log.find("Aktualizace: chyba: Windows.CopyFile(" + Adresar_Programu() + "/_New_" + Dnes() +
+                                "/b.ini -> " + Adresar_Programu() + "/b.ini)\r\n");
+  ASSERT_NE(chyba, std::string::npos) << log;
+  const size_t dalsi = log.find("\r\n", chyba) + 2;
+  EXPECT_EQ(log.find(navrat + "\r\n\r\n", dalsi), log.find("\r\n", dalsi) - navrat.size()) << log;
+
+  // With the file free again the same update goes in whole.
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+  EXPECT_EQ(a.Aktualizuj(false), 0);
+  EXPECT_EQ(Precist(A() / "prog.ex_"), "novy program");
+  EXPECT_EQ(Precist(A() / "prog.exe"), "stary prog.exe");
+  EXPECT_EQ(Precist(A() / "c.ini"), "nove c");
+  EXPECT_FALSE(Cekat_Na_Spusteni().empty());
+}
+
 TEST_F(InstalaceTest, CopyFailureAndStartFailureGiveTheirResults) {
   Na_Server("data.ini", "nova data");
   Na_Server("aktualizace.dat", "neni program\n");  // signed but cannot be started
@@ -158,7 +212,7 @@ TEST_F(InstalaceTest, CopyFailureAndStartFailureGiveTheirResults) {
   EXPECT_NE(Log().find(Utf8_Na_Cp1250("Aktualizace: chyba: Aplikace \"") + Adresar_Programu() +
                        Utf8_Na_Cp1250("/aktualizace.dat\" nebyla spuštěna...)")),
             std::string::npos);
-  EXPECT_EQ(Precist(A() / "data.ini"), "nova data");  // no roll-back of what was copied
+  EXPECT_EQ(Precist(A() / "data.ini"), "nova data");  // a complete installation stays
 }
 
 TEST_F(InstalaceTest, NothingToDoOrNoConnection) {
