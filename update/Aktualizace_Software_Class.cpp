@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <thread>
 
@@ -79,9 +80,12 @@ std::string Text_Po_Radcich(const std::string& Obsah) {
 }
 
 // Reads a file once (never through a link) and checks it against its signature for
-// the given name; on success Obsah holds exactly the bytes that passed.
+// the given name and, when Otisk is given, against the SHA-256 that the signed server
+// list names for it (an empty one names none); on success Obsah holds exactly the bytes
+// that passed.
 TOvereni Overeny_Obsah(const std::string& Soubor, const std::string& Soubor_Podpisu,
-                       const std::string& Nazev, const std::string& Klic, std::string& Obsah) {
+                       const std::string& Nazev, const std::string& Klic, std::string& Obsah,
+                       const std::string* Otisk = nullptr) {
   std::string podpis;
   if (platforma::Precist_Soubor_Bez_Odkazu(Soubor_Podpisu, podpis, kMax_Podpis) != 0)
     return TOvereni::Chybi_Podpis;
@@ -89,10 +93,15 @@ TOvereni Overeny_Obsah(const std::string& Soubor, const std::string& Soubor_Podp
   const int64_t velikost = Velikost_Souboru(Soubor);
   if (platforma::Precist_Soubor_Bez_Odkazu(Soubor, Obsah, std::max(nejvic, velikost)) != 0)
     return TOvereni::Chybi_Soubor;
-  const TOvereni r = Overit_Podpis_Obsahu(Obsah, podpis, Nazev, Klic);
+  TOvereni r = Overit_Podpis_Obsahu(Obsah, podpis, Nazev, Klic);
+  if (r == TOvereni::Platny && Otisk != nullptr)
+    r = Otisk->empty() ? TOvereni::Chybi_Otisk
+                       : (Otisk_Sha256(Obsah) == *Otisk ? TOvereni::Platny : TOvereni::Jiny_Otisk);
   if (r != TOvereni::Platny) Obsah.clear();
   return r;
 }
+
+const std::string kOtisk = "SHA-256 ";
 
 // Puts verified bytes under a name of the application directory. A replaced file keeps
 // its access bits, a new one gets the usual ones; the finishing program may run.
@@ -154,6 +163,22 @@ std::string Argumenty_Programu() {
 }  // namespace
 
 void Nastavit_Adresar_Zaznamu(const std::string& Adresar) { Adresar_Zaznamu_() = Adresar; }
+
+std::string Radek_Otisku(const std::string& Nazev, const std::string& Otisk) {
+  return kOtisk + Otisk + " " + Nazev;
+}
+
+bool Cist_Radek_Otisku(const std::string& Radek, std::string& Nazev, std::string& Otisk) {
+  constexpr size_t kHex = 64;
+  if (Radek.compare(0, kOtisk.size(), kOtisk) != 0 || Radek.size() < kOtisk.size() + kHex + 2 ||
+      Radek[kOtisk.size() + kHex] != ' ')
+    return false;
+  Otisk = Radek.substr(kOtisk.size(), kHex);
+  for (char c : Otisk)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  Nazev = Radek.substr(kOtisk.size() + kHex + 1);
+  return true;
+}
 
 // ---------------------------------------------------------------- date texts
 
@@ -445,10 +470,15 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   if (pole.empty()) return chyba("Seznam_To_Pole(Aktualizace.Ini)", -5);
 
   T_Soubory_Aktualizace server;
+  std::map<std::string, std::string> otisky;  // name -> SHA-256 from the signed list
   bool rovnitko = false;
   for (const std::string& radek : pole) {
     const size_t p = radek.find('=');
-    if (p == std::string::npos) continue;
+    if (p == std::string::npos) {
+      std::string nazev, otisk;
+      if (Cist_Radek_Otisku(radek, nazev, otisk)) otisky[nazev] = otisk;
+      continue;
+    }
     rovnitko = true;
     const std::string nazev = radek.substr(0, p);
     if (Nebezpecny_Nazev(nazev)) {
@@ -474,7 +504,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   for (size_t k = 0; k < server.size(); ++k) {
     if (Je_V_Seznamu(server[k].Nazev, seznam) && server[k].Datum > mistni[k].Datum)
       Soubory.push_back({server[k].Nazev, mistni[k].Datum, server[k].Datum, mistni[k].Velikost,
-                         server[k].Velikost});
+                         server[k].Velikost, otisky[server[k].Nazev]});
   }
 
   if (Soubory.empty()) {
@@ -498,7 +528,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   for (const T_Aktualizace_Software_Soubor& s : Soubory) dat_v_seznamu |= s.Nazev == kDokonceni;
   if (!Soubor_Existuje(A() + "/" + kDokonceni) && !dat_v_seznamu)
     Soubory.push_back({kDokonceni, "0000-00-00", Datum_RRRR_MM_DD(Ted()), 0,
-                       Velikost_Ze_Seznamu(kDokonceni, seznam)});
+                       Velikost_Ze_Seznamu(kDokonceni, seznam), otisky[kDokonceni]});
   return static_cast<int>(Soubory.size());
 }
 
@@ -640,7 +670,7 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   bool dat_v_aktualizaci = false;
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
     const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
-    if (const TOvereni r = Overeny_Obsah(l, l + kPodpis, s.Nazev, klic, obsah); r != TOvereni::Platny)
+    if (const TOvereni r = Overeny_Obsah(l, l + kPodpis, s.Nazev, klic, obsah, &s.Otisk); r != TOvereni::Platny)
       return chybny_podpis(s.Nazev, r);
     dat_v_aktualizaci |= s.Nazev == kDokonceni;
   }
@@ -674,7 +704,7 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     Pockat_100_ms();
     const std::string ulozeny = Ulozeny_Nazev(s.Nazev);
     const std::string z = d + "/" + ulozeny, na = a + "/" + ulozeny;
-    if (const TOvereni r = Overeny_Obsah(z, z + kPodpis, s.Nazev, klic, obsah); r != TOvereni::Platny)
+    if (const TOvereni r = Overeny_Obsah(z, z + kPodpis, s.Nazev, klic, obsah, &s.Otisk); r != TOvereni::Platny)
       return chybny_podpis(s.Nazev, r);
     const bool je_dokonceni = s.Nazev == kDokonceni;
     if (je_dokonceni) {

@@ -21,6 +21,7 @@ struct T_Aktualizace_Software_Soubor {
   std::string Datum_Server;
   int64_t Velikost_Lokalni = 0;
   int64_t Velikost_Server = 0;
+  std::string Otisk;           // SHA-256 the signed server list gives for the file; empty: none
 };
 using T_Aktualizace_Software_Soubory = std::vector<T_Aktualizace_Software_Soubor>;
 
@@ -31,6 +32,13 @@ struct T_Soubor_Aktualizace {
   int64_t Velikost = 0;
 };
 using T_Soubory_Aktualizace = std::vector<T_Soubor_Aktualizace>;
+
+// The server list's line that binds a file to its bytes: "SHA-256 ", the file's SHA-256
+// in lower-case hex, a blank and the name. It holds no "=", so the family's programs,
+// which read only name=date lines, pass over it.
+std::string Radek_Otisku(const std::string& Nazev, const std::string& Otisk);
+// Reads such a line; false for any other line.
+bool Cist_Radek_Otisku(const std::string& Radek, std::string& Nazev, std::string& Otisk);
 
 // A notification of the installation; may be empty.
 using TOznameni = std::function<void()>;

@@ -72,6 +72,23 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
       // A file the publisher signed as jiny.ini does not pass as data.ini.
       {"signed under another name", [](const fs::path& d) { klic_->Podepsat_Jako(d / "data.ini", "jiny.ini"); },
        "Aktualizace: chyba: soubor data.ini nemá platný podpis (podpis patří souboru jiného jména)"},
+      // An older version the publisher once signed, served while the signed list names
+      // the newer bytes, is refused: a downgrade, of a file or of the program that is run.
+      {"older signed file",
+       [](const fs::path& d) {
+         Zapsat(d / "data.ini", "byla data");  // the size the listing announces
+         klic_->Podepsat(d / "data.ini");
+       },
+       "Aktualizace: chyba: soubor data.ini nemá platný podpis (soubor neodpovídá otisku v seznamu na serveru)"},
+      {"older signed finishing program",
+       [](const fs::path& d) {
+         std::string starsi = kDokonceni;
+         starsi.back() ^= 1;  // another version of the same size
+         Zapsat(d / "aktualizace.dat", starsi);
+         klic_->Podepsat(d / "aktualizace.dat");
+       },
+       "Aktualizace: chyba: soubor aktualizace.dat nemá platný podpis (soubor neodpovídá otisku v seznamu na "
+       "serveru)"},
       // A signed publisher tool served as the finishing program is neither placed nor run.
       {"signed tool as finishing program",
        [](const fs::path& d) {
@@ -100,6 +117,26 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
     const std::string log = Log();
     EXPECT_NE(log.find(zprava + "\r\n\r\n", log.size() - zprava.size() - 4), std::string::npos) << log;
   }
+}
+
+// A signed list that does not name a file's bytes (as lists were written before) lets
+// nothing be installed: the dates alone do not tell an old signed file from a new one.
+// The family's programs, which read only name=date lines, find the same dates with or
+// without the lines of hashes.
+TEST_F(InstalaceTest, ListWithoutHashesInstallsNothing) {
+  Na_Server("data.ini", "nova data");
+  Na_Server("aktualizace.dat", kDokonceni);
+  Zapsat(d_ / "aktualizace.ini", "data.ini=2099-01-01\r\naktualizace.dat=2099-01-01\r\n");
+  klic_->Podepsat(d_ / "aktualizace.ini");
+  const auto pred = Obsah_A();
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}), 2);
+  EXPECT_EQ(a.Aktualizuj(false), 3);
+  EXPECT_EQ(Obsah_A(), pred);
+  EXPECT_NE(Log().find(Utf8_Na_Cp1250(
+                "Aktualizace: chyba: soubor data.ini nemá platný podpis (seznam na serveru neuvádí otisk souboru)")),
+            std::string::npos);
+  EXPECT_TRUE(Cekat_Na_Spusteni().empty());
 }
 
 // A server that streams a file without end is stopped at the size its listing

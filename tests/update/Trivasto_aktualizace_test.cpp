@@ -20,7 +20,10 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
     Spustit({}, [](const fs::path& Koren) {
       const fs::path d = Koren / "www" / "soft_update" / "trivasto";
       fs::create_directories(d);
-      Zapsat(d / "aktualizace.ini", "data.ini=2099-01-01\r\nstary.txt=2000-01-01\r\n");
+      Zapsat(d / "aktualizace.ini", "data.ini=2099-01-01\r\nstary.txt=2000-01-01\r\n" +
+                                        Radek_Sha256("data.ini", "nova data") + "\r\n" +
+                                        Radek_Sha256("stary.txt", "x") + "\r\n" +
+                                        Radek_Sha256("aktualizace.dat", kDokonceni) + "\r\n");
       Zapsat(d / "data.ini", "nova data");
       Zapsat(d / "stary.txt", "x");
       Zapsat(d / "aktualizace.dat", kDokonceni);
