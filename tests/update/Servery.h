@@ -81,6 +81,11 @@ class Klic {
     std::getline(f, verejny_);
   }
   const std::string& Verejny() const { return verejny_; }
+  std::filesystem::path Tajny() const { return dir_ / "k.key"; }
+  // minisign's own check of the signature beside Soubor with this key.
+  bool Overit(const std::filesystem::path& Soubor) const {
+    return Minisign({"-V", "-p", Cesta_Pro_Nastroj(dir_ / "k.pub"), "-m", Cesta_Pro_Nastroj(Soubor)}) == 0;
+  }
   // Writes Soubor.minisig beside the file, with minisign's own trusted comment (which
   // names the file) unless Komentar gives another.
   void Podepsat(const std::filesystem::path& Soubor, bool Stary_Format = false,
