@@ -38,7 +38,8 @@ void Zavrit_Port(intptr_t Soket);
 
 // A file that cannot be replaced, renamed or removed while this object lives: on Linux
 // made immutable (chattr +i, which stops even root, on a file system that keeps the
-// flag), on Windows held open without any sharing, as a program in use holds a file.
+// flag), on Windows held open sharing nothing but reading, as a program in use holds a
+// file.
 // Drzi() tells whether that worked.
 class Nenahraditelny_Soubor {
  public:

@@ -146,7 +146,8 @@ std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) {
 
 
 Nenahraditelny_Soubor::Nenahraditelny_Soubor(const std::filesystem::path& Soubor) : soubor_(Soubor) {
-  const HANDLE h = CreateFileW(Soubor.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  // Others may read it (so it can be backed up), never write, rename or remove it.
+  const HANDLE h = CreateFileW(Soubor.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   handle_ = reinterpret_cast<intptr_t>(h);
   drzi_ = h != INVALID_HANDLE_VALUE;
