@@ -59,6 +59,9 @@ std::string Jmeno_Prihlaseneho_Uzivatele();          // effective user; empty on
 std::string Jmeno_Hostitele();                       // full host name; empty on failure
 // Dotted IPv4 addresses the host name resolves to, in the resolver's order.
 std::vector<std::string> IPv4_Adresy_Hostitele();
+// True when the text is an IPv4 address in dotted form or an IPv6 address, exactly as
+// the system's address parser takes it (nothing before or after).
+bool Je_IP_Adresa(const std::string& Text);
 // The system's directory ("C:\\Windows"; /etc here) and the directory for temporary
 // files ($TMPDIR or /tmp here), without trailing separators; empty on failure.
 std::string Adresar_Systemu();

@@ -134,4 +134,12 @@ std::vector<std::string> IPv4_Adresy_Hostitele() {
   return adresy;
 }
 
+bool Je_IP_Adresa(const std::string& Text) {
+  if (Text.empty() || Text.size() >= INET6_ADDRSTRLEN || Text.find('\0') != std::string::npos)
+    return false;
+  unsigned char adresa[sizeof(in6_addr)];
+  return ::inet_pton(AF_INET, Text.c_str(), adresa) == 1 ||
+         ::inet_pton(AF_INET6, Text.c_str(), adresa) == 1;
+}
+
 }  // namespace platforma

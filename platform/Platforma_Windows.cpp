@@ -141,6 +141,18 @@ std::vector<std::string> IPv4_Adresy_Hostitele() {
   return adresy;
 }
 
+bool Je_IP_Adresa(const std::string& Text) {
+  if (Text.empty() || Text.size() >= INET6_ADDRSTRLEN || Text.find('\0') != std::string::npos)
+    return false;
+  WSADATA wsa{};
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+  unsigned char adresa[sizeof(IN6_ADDR)];
+  const bool ok = inet_pton(AF_INET, Text.c_str(), adresa) == 1 ||
+                  inet_pton(AF_INET6, Text.c_str(), adresa) == 1;
+  WSACleanup();
+  return ok;
+}
+
 namespace {
 
 // A system folder asked for into a buffer of 260 characters: a path that does not fit

@@ -1,5 +1,6 @@
 #include "platform/Pomocne_Windows.h"
 
+#include <sddl.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -63,6 +64,33 @@ int Otevrit_Popisovac(const std::string& Cesta, DWORD Pristup, DWORD Sdileni, DW
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
   }
   return fd;
+}
+
+TJen_Vlastnik::TJen_Vlastnik() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+  DWORD delka = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &delka);
+  std::string buf(delka, '\0');
+  wchar_t* sid = nullptr;
+  if (delka > 0 && GetTokenInformation(token, TokenUser, buf.data(), delka, &delka) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &sid)) {
+    // A protected list (nothing inherited from the folder above) with one entry: the
+    // user, full control, passed on to files and folders made inside.
+    const std::wstring sddl = std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")";
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &popisovac_, nullptr))
+      popisovac_ = nullptr;
+    LocalFree(sid);
+  }
+  CloseHandle(token);
+  atributy_.nLength = sizeof atributy_;
+  atributy_.lpSecurityDescriptor = popisovac_;
+  atributy_.bInheritHandle = FALSE;
+}
+
+TJen_Vlastnik::~TJen_Vlastnik() {
+  if (popisovac_ != nullptr) LocalFree(popisovac_);
 }
 
 bool Chyba_Chybejici_Polozky(DWORD Chyba) {

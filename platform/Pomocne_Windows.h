@@ -32,6 +32,24 @@ std::wstring Siroka_Cesta(const std::string& Cp1250);
 int Otevrit_Popisovac(const std::string& Cesta, DWORD Pristup, DWORD Sdileni, DWORD Vytvoreni,
                       int Priznaky_CRT);
 
+// Access for this process's user alone (full control, inherited by what a folder made
+// with it holds), for a file or folder that may hold secrets from its first byte: the
+// security attributes to create it with. Empty (Platne() false) when the user cannot be
+// told; the caller then refuses rather than make the entry open to others.
+class TJen_Vlastnik {
+ public:
+  TJen_Vlastnik();
+  ~TJen_Vlastnik();
+  TJen_Vlastnik(const TJen_Vlastnik&) = delete;
+  TJen_Vlastnik& operator=(const TJen_Vlastnik&) = delete;
+  bool Platne() const { return popisovac_ != nullptr; }
+  SECURITY_ATTRIBUTES* Atributy() { return Platne() ? &atributy_ : nullptr; }
+
+ private:
+  PSECURITY_DESCRIPTOR popisovac_ = nullptr;
+  SECURITY_ATTRIBUTES atributy_{};
+};
+
 // Missing entry: the name, or a folder on its way, does not exist.
 bool Chyba_Chybejici_Polozky(DWORD Chyba);
 

@@ -141,6 +141,20 @@ void Zapsat_Slozku_Na_Disk(const std::string& Slozka_Cesta) {
   }
 }
 
+// The mode a new file gets from open(..., 0666): the process's umask applied. Read from
+// /proc, since asking umask() itself changes it for a moment.
+mode_t Prava_Noveho() {
+  mode_t maska = 022;
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char radek[256];
+    unsigned m = 0;
+    while (std::fgets(radek, sizeof radek, f) != nullptr)
+      if (std::sscanf(radek, "Umask: %o", &m) == 1) maska = static_cast<mode_t>(m & 0777);
+    std::fclose(f);
+  }
+  return 0666 & ~maska;
+}
+
 // Writes the content to a new temporary file beside Cil, flushed to disk, with the
 // given owner and mode (Puvodni null: a new file's defaults). Its name comes back in
 // Docasny. 0 done; 1 no temporary file can be made there or its content does not fit
@@ -152,15 +166,17 @@ int Docasna_Kopie(const std::string& Cil, const std::string& Obsah, const struct
   for (int pokus = 0; pokus < 20 && fd < 0; ++pokus) {
     Docasny = Slozka(Cil) + "/." + Jmeno(Cil) + "." + std::to_string(nahoda() % 1000000000u) +
               ".tmp";
-    // 0666 under the umask for a new file, as any other file the program makes.
-    fd = ::open(Docasny.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    // The content may hold passwords: nobody but the owner may open the file until it
+    // has its final owner and mode, whatever those let others do.
+    fd = ::open(Docasny.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return 1;
   int r = Zapsat_Cely_Obsah(fd, Obsah) ? 0 : 1;
-  // Owner first: changing it may clear set-id bits that the mode then restores.
+  // Owner first: changing it may clear set-id bits that the mode then restores. A new
+  // file gets what any other file the program makes gets.
   if (r == 0 && Puvodni && ::fchown(fd, Puvodni->st_uid, Puvodni->st_gid) != 0) r = 2;
-  if (r == 0 && Puvodni && ::fchmod(fd, Puvodni->st_mode & 07777) != 0) r = 1;
+  if (r == 0 && ::fchmod(fd, Puvodni ? Puvodni->st_mode & 07777 : Prava_Noveho()) != 0) r = 1;
   if (r == 0 && ::fsync(fd) != 0) r = 1;
   if (::close(fd) != 0 && r == 0) r = 1;
   if (r != 0) ::unlink(Docasny.c_str());

@@ -146,8 +146,11 @@ bool Prepsat_Na_Miste(HANDLE h, const std::string& Stary, const std::string& Nov
 }
 
 // A new file beside Cesta holding Obsah whole and flushed; its name, empty when none
-// could be made (a folder that takes no new file, or a full disk).
-std::wstring Docasna_Kopie(const std::string& Cesta, const std::string& Obsah) {
+// could be made (a folder that takes no new file, or a full disk). With Jen_Vlastnik
+// the file is the user's alone from its first byte (for a copy that ReplaceFileW then
+// gives the old file's access list).
+std::wstring Docasna_Kopie(const std::string& Cesta, const std::string& Obsah,
+                           SECURITY_ATTRIBUTES* Jen_Vlastnik = nullptr) {
   std::string slozka = Adresar_Souboru(Cesta);
   if (slozka.empty()) slozka = ".";
   std::random_device nahoda;
@@ -155,7 +158,7 @@ std::wstring Docasna_Kopie(const std::string& Cesta, const std::string& Obsah) {
     const std::wstring docasny = Siroka_Cesta(slozka + "\\." + Jmeno_Souboru(Cesta) + "." +
                                               std::to_string(nahoda() % 1000000000u) + ".tmp");
     // CREATE_NEW never opens an existing entry, a link included.
-    const HANDLE h = CreateFileW(docasny.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE h = CreateFileW(docasny.c_str(), GENERIC_WRITE, 0, Jen_Vlastnik, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
@@ -229,7 +232,11 @@ bool Upravit_Obsah_Souboru(const std::string& Cesta, size_t Max, TFunkce_Upravy 
   // A link keeps being a link and several names keep sharing the file: both are
   // rewritten in place, as is a file whose folder takes no new file beside it.
   const bool na_miste = info.nNumberOfLinks > 1 || (atributy & FILE_ATTRIBUTE_REPARSE_POINT);
-  const std::wstring docasny = na_miste ? std::wstring() : Docasna_Kopie(Cesta, nove);
+  // The content may hold passwords: the copy is the user's alone until ReplaceFileW
+  // gives it the old file's access list.
+  TJen_Vlastnik jen_vlastnik;
+  const std::wstring docasny =
+      na_miste || !jen_vlastnik.Platne() ? std::wstring() : Docasna_Kopie(Cesta, nove, jen_vlastnik.Atributy());
   if (!docasny.empty()) {
     CloseHandle(h);
     // ReplaceFileW keeps the old file's access rights, attributes and creation time.

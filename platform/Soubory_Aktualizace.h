@@ -16,16 +16,17 @@ namespace platforma {
 // the old DOS file times. False when there is no such entry.
 bool Cas_Zmeny_Souboru(const std::string& Cesta, TMistni_Cas& Cas);
 
-// Copies Z over Na: the content goes to a temporary file beside Na that is then renamed
-// over it, so Na is either the old or the whole new file. The copy gets Z's access
-// bits, so it is no more readable than the original. False on failure (Na is then
-// unchanged).
+// Copies Z over Na: the content goes to a temporary file beside Na, readable by its
+// owner alone until it is whole, that is then renamed over it, so Na is either the old
+// or the whole new file. The copy gets Z's access bits, so it is no more readable than
+// the original, and Z's time of last change. False on failure (Na is then unchanged).
 bool Kopirovat_Soubor(const std::string& Z, const std::string& Na);
 
 // Puts the bytes Obsah under the name Na the same way: a temporary file made
-// exclusively beside Na (never through a link), given the access bits Prava before it
-// gets its name, flushed, then renamed over Na (a link of that name is replaced, not
-// followed). False on failure (Na is then unchanged).
+// exclusively beside Na (never through a link) and only its owner's while it is
+// filled, given the access bits Prava before it gets its name, flushed, then renamed
+// over Na (a link of that name is replaced, not followed). False on failure (Na is then
+// unchanged).
 bool Zapsat_Soubor_Nahradou(const std::string& Na, const std::string& Obsah, int Prava);
 
 // Access bits of a regular file (a link is not followed); -1 when there is none.

@@ -53,15 +53,17 @@ bool Cas_Zmeny_Souboru(const std::string& Cesta, TMistni_Cas& Cas) {
 
 namespace {
 
-// Writes through Zapis into a temporary file beside Na made exclusively with the access
-// bits Prava, and renames it over Na once it is whole.
+// Writes through Zapis into a temporary file beside Na made exclusively, and renames it
+// over Na once it is whole. The file is its owner's alone while it is filled (the
+// content may be a secret that the final bits do not let others read); it gets the
+// access bits Prava only when all of it is written.
 template <class TZapis>
 bool Nahradit(const std::string& Na, int Prava, TZapis Zapis) {
   const std::string na = Cp1250_Na_Utf8(Na);
   std::string docasny = Cp1250_Na_Utf8(Slozka_Cesty(Na)) + "/.kopie_XXXXXX";
-  const int cil = ::mkstemp(docasny.data());  // O_EXCL: never an existing entry or link
+  const int cil = ::mkstemp(docasny.data());  // O_EXCL, mode 0600: never an existing entry or link
   if (cil < 0) return false;
-  bool ok = ::fchmod(cil, static_cast<mode_t>(Prava) & 07777) == 0 && Zapis(cil);
+  bool ok = Zapis(cil) && ::fchmod(cil, static_cast<mode_t>(Prava) & 07777) == 0;
   if (::fsync(cil) != 0) ok = false;
   if (::close(cil) != 0) ok = false;
   if (ok) ok = ::rename(docasny.c_str(), na.c_str()) == 0;
@@ -81,11 +83,14 @@ bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
     ::close(zdroj);
     return false;
   }
-  const bool ok = Nahradit(Na, static_cast<int>(st.st_mode & 0777), [zdroj](int cil) {
+  // The copy keeps the original's time of last change, as the system's file copy does,
+  // so a file put back from a backup is dated as it was.
+  const struct timespec casy[2] = {st.st_atim, st.st_mtim};
+  const bool ok = Nahradit(Na, static_cast<int>(st.st_mode & 0777), [zdroj, &casy](int cil) {
     char buf[65536];
     for (;;) {
       const ssize_t n = ::read(zdroj, buf, sizeof buf);
-      if (n == 0) return true;
+      if (n == 0) return ::futimens(cil, casy) == 0;
       if (n < 0) {
         if (errno == EINTR) continue;
         return false;

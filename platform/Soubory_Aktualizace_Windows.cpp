@@ -113,13 +113,19 @@ HANDLE Otevrit_Ke_Cteni(const std::string& Cesta, bool Bez_Odkazu) {
 bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
   const HANDLE zdroj = Otevrit_Ke_Cteni(Z, false);
   if (zdroj == INVALID_HANDLE_VALUE) return false;
+  // The copy keeps the original's time of last change, as CopyFile does.
+  FILETIME zmena{};
+  if (!GetFileTime(zdroj, nullptr, nullptr, &zmena)) {
+    CloseHandle(zdroj);
+    return false;
+  }
   const bool ok = Nahradit(Na, Prava_Souboru(Z) < 0 ? Prava_Noveho_Souboru() : Prava_Souboru(Z),
-                           [zdroj](HANDLE cil) {
+                           [zdroj, &zmena](HANDLE cil) {
     char buf[65536];
     for (;;) {
       DWORD n = 0;
       if (!ReadFile(zdroj, buf, sizeof buf, &n, nullptr)) return false;
-      if (n == 0) return true;
+      if (n == 0) return SetFileTime(cil, nullptr, nullptr, &zmena) != 0;
       if (!Zapsat_Vse(cil, buf, n)) return false;
     }
   });
@@ -179,17 +185,18 @@ int Precist_Soubor_Bez_Odkazu(const std::string& Cesta, std::string& Obsah, int6
   return vysledek;
 }
 
-// A new folder of a name not taken yet. Windows has no mode bits: the folder gets the
-// access list of the folder it is made in (for the user's temporary folder: the user's
-// own), which is the nearest Windows has to a folder only its owner may enter.
+// A new folder of a name not taken yet, made with an access list of the user alone, which
+// what is downloaded into it inherits from the start.
 std::string Vytvorit_Soukromy_Adresar(const std::string& Adresar) {
+  TJen_Vlastnik jen_vlastnik;
+  if (!jen_vlastnik.Platne()) return std::string();
   for (int pokus = 0; pokus < 100; ++pokus) {
     char jmeno[48];
     snprintf(jmeno, sizeof jmeno, "\\.aktualizace_%08lx%04x",
              static_cast<unsigned long>(GetTickCount()),
              static_cast<unsigned>((GetCurrentProcessId() * 31u + static_cast<unsigned>(pokus)) & 0xFFFF));
     const std::string cesta = Adresar + jmeno;
-    if (CreateDirectoryW(Siroka_Cesta(cesta).c_str(), nullptr)) return cesta;
+    if (CreateDirectoryW(Siroka_Cesta(cesta).c_str(), jen_vlastnik.Atributy())) return cesta;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
   }
   return std::string();

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <thread>
 
@@ -78,9 +80,12 @@ std::string Text_Po_Radcich(const std::string& Obsah) {
 }
 
 // Reads a file once (never through a link) and checks it against its signature for
-// the given name; on success Obsah holds exactly the bytes that passed.
+// the given name and, when Otisk is given, against the SHA-256 that the signed server
+// list names for it (an empty one names none); on success Obsah holds exactly the bytes
+// that passed.
 TOvereni Overeny_Obsah(const std::string& Soubor, const std::string& Soubor_Podpisu,
-                       const std::string& Nazev, const std::string& Klic, std::string& Obsah) {
+                       const std::string& Nazev, const std::string& Klic, std::string& Obsah,
+                       const std::string* Otisk = nullptr) {
   std::string podpis;
   if (platforma::Precist_Soubor_Bez_Odkazu(Soubor_Podpisu, podpis, kMax_Podpis) != 0)
     return TOvereni::Chybi_Podpis;
@@ -88,10 +93,15 @@ TOvereni Overeny_Obsah(const std::string& Soubor, const std::string& Soubor_Podp
   const int64_t velikost = Velikost_Souboru(Soubor);
   if (platforma::Precist_Soubor_Bez_Odkazu(Soubor, Obsah, std::max(nejvic, velikost)) != 0)
     return TOvereni::Chybi_Soubor;
-  const TOvereni r = Overit_Podpis_Obsahu(Obsah, podpis, Nazev, Klic);
+  TOvereni r = Overit_Podpis_Obsahu(Obsah, podpis, Nazev, Klic);
+  if (r == TOvereni::Platny && Otisk != nullptr)
+    r = Otisk->empty() ? TOvereni::Chybi_Otisk
+                       : (Otisk_Sha256(Obsah) == *Otisk ? TOvereni::Platny : TOvereni::Jiny_Otisk);
   if (r != TOvereni::Platny) Obsah.clear();
   return r;
 }
+
+const std::string kOtisk = "SHA-256 ";
 
 // Puts verified bytes under a name of the application directory. A replaced file keeps
 // its access bits, a new one gets the usual ones; the finishing program may run.
@@ -127,6 +137,19 @@ std::string Volny_Adresar(const std::string& Zaklad) {
   }
 }
 
+// A value of the IP-information service before it enters the log's header, which is
+// uploaded: one line of at most kMax_Z_Sluzby bytes (control bytes become blanks), and
+// as the address only an IPv4 or IPv6 address, anything else giving the empty value.
+constexpr size_t kMax_Z_Sluzby = 64;
+std::string Ciste_Ze_Sluzby(std::string Hodnota, bool Adresa) {
+  for (char& c : Hodnota)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  if (Hodnota.size() > kMax_Z_Sluzby) Hodnota.resize(kMax_Z_Sluzby);
+  while (!Hodnota.empty() && Hodnota.back() == ' ') Hodnota.pop_back();
+  if (Adresa && !platforma::Je_IP_Adresa(Hodnota)) return std::string();
+  return Hodnota;
+}
+
 void Pockat_100_ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 // The running program's arguments as the operating system gave them (cp1250).
@@ -140,6 +163,22 @@ std::string Argumenty_Programu() {
 }  // namespace
 
 void Nastavit_Adresar_Zaznamu(const std::string& Adresar) { Adresar_Zaznamu_() = Adresar; }
+
+std::string Radek_Otisku(const std::string& Nazev, const std::string& Otisk) {
+  return kOtisk + Otisk + " " + Nazev;
+}
+
+bool Cist_Radek_Otisku(const std::string& Radek, std::string& Nazev, std::string& Otisk) {
+  constexpr size_t kHex = 64;
+  if (Radek.compare(0, kOtisk.size(), kOtisk) != 0 || Radek.size() < kOtisk.size() + kHex + 2 ||
+      Radek[kOtisk.size() + kHex] != ' ')
+    return false;
+  Otisk = Radek.substr(kOtisk.size(), kHex);
+  for (char c : Otisk)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  Nazev = Radek.substr(kOtisk.size() + kHex + 1);
+  return true;
+}
 
 // ---------------------------------------------------------------- date texts
 
@@ -283,7 +322,9 @@ std::pair<std::string, std::string> T_Aktualizace_Software_Logovani::Externi_IP(
   if (ok) {
     std::string text;
     Nacist_Soubor(soubor, text);
-    if (!text.empty()) v = {Hodnota_Klice("\"ip\":", text), Hodnota_Klice("\"city\":", text)};
+    if (!text.empty())
+      v = {Ciste_Ze_Sluzby(Hodnota_Klice("\"ip\":", text), true),
+           Ciste_Ze_Sluzby(Hodnota_Klice("\"city\":", text), false)};
   }
   platforma::Smazat_Soubor(soubor);
   return v;
@@ -429,10 +470,15 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   if (pole.empty()) return chyba("Seznam_To_Pole(Aktualizace.Ini)", -5);
 
   T_Soubory_Aktualizace server;
+  std::map<std::string, std::string> otisky;  // name -> SHA-256 from the signed list
   bool rovnitko = false;
   for (const std::string& radek : pole) {
     const size_t p = radek.find('=');
-    if (p == std::string::npos) continue;
+    if (p == std::string::npos) {
+      std::string nazev, otisk;
+      if (Cist_Radek_Otisku(radek, nazev, otisk)) otisky[nazev] = otisk;
+      continue;
+    }
     rovnitko = true;
     const std::string nazev = radek.substr(0, p);
     if (Nebezpecny_Nazev(nazev)) {
@@ -458,7 +504,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   for (size_t k = 0; k < server.size(); ++k) {
     if (Je_V_Seznamu(server[k].Nazev, seznam) && server[k].Datum > mistni[k].Datum)
       Soubory.push_back({server[k].Nazev, mistni[k].Datum, server[k].Datum, mistni[k].Velikost,
-                         server[k].Velikost});
+                         server[k].Velikost, otisky[server[k].Nazev]});
   }
 
   if (Soubory.empty()) {
@@ -482,7 +528,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   for (const T_Aktualizace_Software_Soubor& s : Soubory) dat_v_seznamu |= s.Nazev == kDokonceni;
   if (!Soubor_Existuje(A() + "/" + kDokonceni) && !dat_v_seznamu)
     Soubory.push_back({kDokonceni, "0000-00-00", Datum_RRRR_MM_DD(Ted()), 0,
-                       Velikost_Ze_Seznamu(kDokonceni, seznam)});
+                       Velikost_Ze_Seznamu(kDokonceni, seznam), otisky[kDokonceni]});
   return static_cast<int>(Soubory.size());
 }
 
@@ -520,6 +566,35 @@ void T_Aktualizace_Software::Smazat_Adresar(const std::string& Cesta) {
   platforma::Odstranit_Adresar(cesta);
 }
 
+bool T_Aktualizace_Software::Vratit_Zpet(const std::string& A, const std::string& B,
+                                         const std::vector<std::pair<std::string, bool>>& Umistene) {
+  size_t vraceno = 0;
+  for (auto it = Umistene.rbegin(); it != Umistene.rend(); ++it) {
+    const std::string na = A + "/" + it->first;
+    if (it->second) {
+      // The backup's copy keeps the old content, access bits and date.
+      const std::string z = B + "/" + it->first;
+      if (platforma::Kopirovat_Soubor(z, na))
+        ++vraceno;
+      else
+        Logovani->Zapsat(CZ("Aktualizace: chyba: návrat: Windows.CopyFile(") + z + " -> " + na + ")");
+    } else {
+      platforma::Nastavit_Normalni(na);
+      if (platforma::Smazat_Soubor(na))
+        ++vraceno;
+      else
+        Logovani->Zapsat(CZ("Aktualizace: chyba: návrat: Windows.DeleteFile(") + na + ")");
+    }
+  }
+  if (vraceno == Umistene.size()) {
+    Logovani->Zapsat(CZ("Aktualizace: návrat: obnoven původní stav (souborů: ") +
+                     Int64_Na_Text(static_cast<int64_t>(vraceno)) + ")");
+    return true;
+  }
+  Logovani->Zapsat(CZ("Aktualizace: chyba: návrat se nezdařil, zálohy zůstávají v ") + B);
+  return false;
+}
+
 int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_Startu,
                                        TOznameni Pred_Spustenim) {
   if (Login.host.empty() || Soubory.empty()) return 0;
@@ -533,8 +608,15 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   }
   const std::string a = A();
   std::string b, d;  // backup and download directories once made
+  // Stored names put into the application directory so far, each with whether a file
+  // of that name was there before (and so has its copy in the backup).
+  std::vector<std::pair<std::string, bool>> umistene;
+  std::vector<std::string> zalohovane;  // stored names backed up
   auto konec = [&](const std::string& Zprava, int Vysledek) {
     Logovani->Zapsat(Zprava);
+    // All or nothing: what this run replaced gets its old version back, what it added
+    // goes; the backup is kept (and named) when anything could not be put back.
+    if (!umistene.empty() && !Vratit_Zpet(a, b, umistene)) b.clear();
     Logovani->Ukoncit();
     Disconnect();
     if (!b.empty()) Smazat_Adresar(b);
@@ -542,14 +624,19 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     return Vysledek;
   };
 
+  // The backup holds the files this update replaces, under their stored names: a new
+  // executable lands beside the old one, which is never touched.
   const std::string zaloha = Volny_Adresar("_Old_");
   if (const int c = Vytvorit_Adresar(zaloha); c != 0)
     return konec("Aktualizace: chyba: Vytvorit_Adresar(" + zaloha + ")", 200 + c);
   b = zaloha;
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
-    const std::string z = a + "/" + s.Nazev, na = b + "/" + s.Nazev;
-    if (Soubor_Existuje(z) && !platforma::Kopirovat_Soubor(z, na))
+    const std::string ulozeny = Ulozeny_Nazev(s.Nazev);
+    const std::string z = a + "/" + ulozeny, na = b + "/" + ulozeny;
+    if (!Soubor_Existuje(z)) continue;
+    if (!platforma::Kopirovat_Soubor(z, na))
       return konec("Aktualizace: chyba: Windows.CopyFile(" + z + " -> " + na + ")", 1);
+    zalohovane.push_back(ulozeny);
   }
 
   const std::string stazene = Volny_Adresar("_New_");
@@ -583,7 +670,7 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   bool dat_v_aktualizaci = false;
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
     const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
-    if (const TOvereni r = Overeny_Obsah(l, l + kPodpis, s.Nazev, klic, obsah); r != TOvereni::Platny)
+    if (const TOvereni r = Overeny_Obsah(l, l + kPodpis, s.Nazev, klic, obsah, &s.Otisk); r != TOvereni::Platny)
       return chybny_podpis(s.Nazev, r);
     dat_v_aktualizaci |= s.Nazev == kDokonceni;
   }
@@ -606,13 +693,18 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     dokonceni_overeno = true;
   }
 
+  // Nothing is put in place when the finishing program is missing: it could not be
+  // started after a complete installation.
+  if (!dat_v_aktualizaci && !Soubor_Existuje(f))
+    return konec("Aktualizace: chyba: Aktualizace.dat nenalezen...)", 5);
+
   // Each file is read from the private download once more, checked, and exactly those
   // bytes are written; only the finishing program may run.
   for (T_Aktualizace_Software_Soubor& s : Soubory) {
     Pockat_100_ms();
     const std::string ulozeny = Ulozeny_Nazev(s.Nazev);
     const std::string z = d + "/" + ulozeny, na = a + "/" + ulozeny;
-    if (const TOvereni r = Overeny_Obsah(z, z + kPodpis, s.Nazev, klic, obsah); r != TOvereni::Platny)
+    if (const TOvereni r = Overeny_Obsah(z, z + kPodpis, s.Nazev, klic, obsah, &s.Otisk); r != TOvereni::Platny)
       return chybny_podpis(s.Nazev, r);
     const bool je_dokonceni = s.Nazev == kDokonceni;
     if (je_dokonceni) {
@@ -620,12 +712,17 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
       dokonceni_overeno = true;
     }
     s.Nazev = ulozeny;
+    const bool byl = std::find(zalohovane.begin(), zalohovane.end(), ulozeny) != zalohovane.end();
     if (!Umistit(na, obsah, je_dokonceni))
       return konec("Aktualizace: chyba: Windows.CopyFile(" + z + " -> " + na + ")", 4);
+    umistene.emplace_back(ulozeny, byl);
     if (je_dokonceni && platforma::Precist_Soubor_Bez_Odkazu(z + kPodpis, podpis_dokonceni, kMax_Podpis) != 0)
       podpis_dokonceni.clear();
   }
-  // The finishing program's signature stays beside it, so the next update can check it.
+  // Every file is in place: the installation is complete and its backup is no longer
+  // needed. The finishing program's signature stays beside it, so the next update can
+  // check it.
+  umistene.clear();
   if (!podpis_dokonceni.empty()) Umistit(f + kPodpis, podpis_dokonceni, false);
   Smazat_Adresar(b);
   Smazat_Adresar(d);

@@ -21,6 +21,7 @@ struct T_Aktualizace_Software_Soubor {
   std::string Datum_Server;
   int64_t Velikost_Lokalni = 0;
   int64_t Velikost_Server = 0;
+  std::string Otisk;           // SHA-256 the signed server list gives for the file; empty: none
 };
 using T_Aktualizace_Software_Soubory = std::vector<T_Aktualizace_Software_Soubor>;
 
@@ -31,6 +32,13 @@ struct T_Soubor_Aktualizace {
   int64_t Velikost = 0;
 };
 using T_Soubory_Aktualizace = std::vector<T_Soubor_Aktualizace>;
+
+// The server list's line that binds a file to its bytes: "SHA-256 ", the file's SHA-256
+// in lower-case hex, a blank and the name. It holds no "=", so the family's programs,
+// which read only name=date lines, pass over it.
+std::string Radek_Otisku(const std::string& Nazev, const std::string& Otisk);
+// Reads such a line; false for any other line.
+bool Cist_Radek_Otisku(const std::string& Radek, std::string& Nazev, std::string& Otisk);
 
 // A notification of the installation; may be empty.
 using TOznameni = std::function<void()>;
@@ -82,7 +90,9 @@ class T_Aktualizace_Software : public T_FTP {
   // source answered; -301..-303 listing failed.
   virtual int Test_Aktualizace(const T_FTP_Loginy& Loginy);
 
-  // 0 nothing to do or finished; 100+c, 200+c, 300+c, 1..6 failures (see the log).
+  // 0 nothing to do or finished; 100+c, 200+c, 300+c, 1..6 failures (see the log). All
+  // or nothing: a failure puts back every file the run had already replaced and removes
+  // what it added; the finishing program starts only after a complete installation.
   int Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_Startu = {}, TOznameni Pred_Spustenim = {});
 
   static int Precist_Text_Ze_Souboru(const std::string& Soubor, std::string& Text);
@@ -95,5 +105,13 @@ class T_Aktualizace_Software : public T_FTP {
 
   T_FTP_Login Login;
   T_Aktualizace_Software_Soubory Soubory;
+ private:
+  // Puts back, newest first, the stored names of application directory A placed so far:
+  // from backup folder B when a file of that name was there before, else by removing the
+  // new file. Logs each failure and the outcome; true when all went back.
+  bool Vratit_Zpet(const std::string& A, const std::string& B,
+                   const std::vector<std::pair<std::string, bool>>& Umistene);
+
+ public:
   std::unique_ptr<T_Aktualizace_Software_Logovani> Logovani;
 };

@@ -116,6 +116,14 @@ TOvereni Overit_Podpis_Obsahu(const std::string& obsah, const std::string& podpi
   return TOvereni::Platny;
 }
 
+std::string Otisk_Sha256(const std::string& Obsah) {
+  unsigned char h[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size());
+  char hex[2 * crypto_hash_sha256_BYTES + 1];
+  sodium_bin2hex(hex, sizeof hex, h, sizeof h);
+  return hex;
+}
+
 std::string Popis_Overeni(TOvereni Vysledek) {
   switch (Vysledek) {
     case TOvereni::Platny: return CZ("podpis platný");
@@ -127,6 +135,8 @@ std::string Popis_Overeni(TOvereni Vysledek) {
     case TOvereni::Neplatny_Komentar: return CZ("neplatný důvěryhodný komentář");
     case TOvereni::Chybi_Soubor: return CZ("soubor nelze přečíst");
     case TOvereni::Cizi_Nazev: return CZ("podpis patří souboru jiného jména");
+    case TOvereni::Chybi_Otisk: return CZ("seznam na serveru neuvádí otisk souboru");
+    case TOvereni::Jiny_Otisk: return CZ("soubor neodpovídá otisku v seznamu na serveru");
   }
   return std::string();
 }

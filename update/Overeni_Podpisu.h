@@ -22,7 +22,12 @@ enum class TOvereni {
   Neplatny_Komentar,   // the trusted comment does not match its signature
   Chybi_Soubor,        // the file itself cannot be read
   Cizi_Nazev,          // the signature was made for a file of another name
+  Chybi_Otisk,         // the signed server list names no SHA-256 for the file
+  Jiny_Otisk,          // the file's bytes are not the ones the signed server list names
 };
+
+// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+std::string Otisk_Sha256(const std::string& Obsah);
 
 // Checks the bytes Obsah against the text of a signature file, for the file name Nazev
 // (cp1250, no directory), with the public key given as the base64 line of a minisign

@@ -10,6 +10,11 @@
 //       application directory stays as it was. Exit code 0 whatever the result.
 //   Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]
 //       the installer of the start-up sequence with those required files.
+//   Trivasto_aktualizace.exe publikovat SLOZKA KLIC
+//       writes the server list of the files in SLOZKA (dates and SHA-256) and signs
+//       the list and every file with the minisign secret key KLIC; a key with a
+//       password reads it from the first line of standard input. Prints one line per
+//       file (name, date); exit code 0, 1 on failure (the reason on standard error).
 
 #include <cstdio>
 #include <string>
@@ -19,6 +24,7 @@
 #include "platform/Soubory_Aktualizace.h"
 #include "ui/Aplikace.h"
 #include "update/Instalace_Software_Class.h"
+#include "update/Publikace.h"
 #include "util/Kopie_souboru.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -34,9 +40,32 @@ int Pouziti() {
   std::fputs(
       "Pouziti:\n"
       "  Trivasto_aktualizace.exe test APLIKACE\n"
-      "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n",
+      "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n"
+      "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC\n",
       stderr);
   return 2;
+}
+
+// The password of a protected key: the first line of standard input, without its end.
+std::string Heslo_Ze_Vstupu() {
+  std::string heslo;
+  for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';) heslo += static_cast<char>(c);
+  if (!heslo.empty() && heslo.back() == '\r') heslo.pop_back();
+  return heslo;
+}
+
+int Publikovat(const std::string& Slozka, const std::string& Klic) {
+  const std::string heslo = Klic_Ma_Heslo(Klic) ? Heslo_Ze_Vstupu() : std::string();
+  std::vector<TPublikovany_Soubor> soubory;
+  std::string chyba;
+  if (!Publikovat(Slozka, Klic, heslo, soubory, chyba)) {
+    const std::string t = "Trivasto_aktualizace.exe: " + Cp1250_Na_Utf8(chyba) + "\n";
+    std::fwrite(t.data(), 1, t.size(), stderr);
+    return 1;
+  }
+  for (const TPublikovany_Soubor& s : soubory) Vypsat(s.Nazev + "\t" + s.Datum);
+  std::fflush(stdout);
+  return 0;
 }
 
 }  // namespace
@@ -44,6 +73,12 @@ int Pouziti() {
 int main(int argc, char** argv) {
   if (argc < 3) return Pouziti();
   const std::string prikaz = argv[1];
+  if (prikaz == "publikovat") {
+    if (argc != 4) return Pouziti();
+    const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);
+    if (a.size() != 4) return Pouziti();
+    return Publikovat(Utf8_Na_Cp1250(a[2]), Utf8_Na_Cp1250(a[3]));
+  }
   if (!(prikaz == "test" && argc == 3) && prikaz != "instalovat") return Pouziti();
   // Without a display the tool's windows are drawn offscreen.
   TAplikace aplikace(argc, argv);

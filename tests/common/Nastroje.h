@@ -64,6 +64,25 @@ class Duvera_CA {
   void* Certifikat_ = nullptr;
 };
 
+// A file that cannot be replaced, renamed or removed while this object lives: on Linux
+// made immutable (chattr +i, which stops even root, on a file system that keeps the
+// flag), on Windows held open sharing nothing but reading, as a program in use holds a
+// file.
+// Drzi() tells whether that worked.
+class Nenahraditelny_Soubor {
+ public:
+  explicit Nenahraditelny_Soubor(const std::filesystem::path& Soubor);
+  ~Nenahraditelny_Soubor();
+  Nenahraditelny_Soubor(const Nenahraditelny_Soubor&) = delete;
+  Nenahraditelny_Soubor& operator=(const Nenahraditelny_Soubor&) = delete;
+  bool Drzi() const { return drzi_; }
+
+ private:
+  std::filesystem::path soubor_;
+  intptr_t handle_ = -1;  // Windows: the handle held open
+  bool drzi_ = false;
+};
+
 // Single-quoted for /bin/sh.
 std::string Uvozovky(const std::string& Text);
 

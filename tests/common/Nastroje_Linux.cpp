@@ -88,4 +88,11 @@ bool TLS_Overuje_Vydavatele() { return true; }
 Duvera_CA::Duvera_CA(const std::filesystem::path& CA) : Nastaveni_(CA.string()) {}
 Duvera_CA::~Duvera_CA() = default;
 
+Nenahraditelny_Soubor::Nenahraditelny_Soubor(const std::filesystem::path& Soubor)
+    : soubor_(Soubor), drzi_(Nastroj({"/usr/bin/chattr", "+i", Soubor.string()}) == 0) {}
+
+Nenahraditelny_Soubor::~Nenahraditelny_Soubor() {
+  if (drzi_) Nastroj({"/usr/bin/chattr", "-i", soubor_.string()});
+}
+
 }  // namespace test

@@ -174,4 +174,16 @@ std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) {
 }
 
 
+Nenahraditelny_Soubor::Nenahraditelny_Soubor(const std::filesystem::path& Soubor) : soubor_(Soubor) {
+  // Others may read it (so it can be backed up), never write, rename or remove it.
+  const HANDLE h = CreateFileW(Soubor.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  handle_ = reinterpret_cast<intptr_t>(h);
+  drzi_ = h != INVALID_HANDLE_VALUE;
+}
+
+Nenahraditelny_Soubor::~Nenahraditelny_Soubor() {
+  if (drzi_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
 }  // namespace test

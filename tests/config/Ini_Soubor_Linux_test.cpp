@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +44,70 @@ TEST_F(IniTest, WriteKeepsModeAndSymlinkAndLeavesNoTemporaryFile) {
   size_t polozek = 0;
   for (const auto& e : fs::directory_iterator(adr_.Cesta())) polozek += e.exists() ? 1 : 0;
   EXPECT_EQ(polozek, 2u);
+}
+
+// The file may hold passwords: its new copy is nobody's but its owner's from the moment
+// it is made until it has the old file's mode. Another user (a thread with other file
+// system ids, which takes root's overrides away from it) watches the folder with
+// inotify and opens every file the moment it appears, while the file is rewritten.
+TEST_F(IniTest, NewCopyOfPrivateFileIsNeverOpenToAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's view needs root";
+  // A file of some size, so that writing it takes a moment the watch can fall into.
+  Zapsat(C("[Aktualizace]\r\nZdroj 1 heslo=tajne\r\n[Jine]\r\nX=") + std::string(4 << 20, 'x') + "\r\n");
+  fs::permissions(Soubor(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(adr_.Cesta(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+  std::atomic<int> stav{0};  // 1 watching, -1 could not watch, 2 stop
+  int videno = 0, otevreno = 0;
+  std::thread cizi([&] {
+    ::syscall(SYS_setfsgid, 65534);
+    ::syscall(SYS_setfsuid, 65534);
+    const int in = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    const int dir = ::open(adr_.Cesta().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (in < 0 || dir < 0 || ::inotify_add_watch(in, adr_.Cesta().c_str(), IN_CREATE) < 0) {
+      stav = -1;
+      return;
+    }
+    stav = 1;
+    alignas(inotify_event) char buf[4096];
+    while (stav != 2) {
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n <= 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      for (char* p = buf; p < buf + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->len > 0) {
+          ++videno;
+          const int fd = ::openat(dir, e->name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+          if (fd >= 0) {
+            ++otevreno;
+            ::close(fd);
+          }
+        }
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    ::close(dir);
+    ::close(in);
+  });
+  while (stav == 0) std::this_thread::yield();
+  if (stav != 1) {
+    cizi.join();
+    FAIL() << "no inotify watch as another user";
+  }
+  for (int i = 0; i < 30; ++i)
+    if (!Ini().Zapsat_Text("Aktualizace", "K", std::to_string(i))) {
+      ADD_FAILURE() << "write " << i;
+      break;
+    }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  stav = 2;
+  cizi.join();
+  EXPECT_GT(videno, 0);  // the watch saw the new copies being made
+  EXPECT_EQ(otevreno, 0);
+  EXPECT_EQ(fs::status(Soubor()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 std::set<std::string> Jmena_V(const fs::path& Adresar) {

@@ -63,6 +63,37 @@ TEST_F(LogTest, IpDocumentGoesToFirstFreeTemporaryName) {
   EXPECT_FALSE(fs::exists(tmp_ / "t" / "_of_ip_addr_3.tmp"));  // used and removed again
 }
 
+// The service's values go into the uploaded log's header as one line each: control
+// bytes become blanks, the length is capped, and an address must be an IP address.
+TEST_F(LogTest, ServiceValuesAreCleanedBeforeTheHeader) {
+  auto json = Json("{}");
+  const std::string dlouhe(200, 'x');
+  const struct {
+    const char* jmeno;
+    std::string dokument, ip, mesto;
+  } pripady[] = {
+      {"CR LF inside the values",
+       "{\"ip\": \"203.0.113.5\r\n\", \"city\": \"Brno\r\n     \x95 2024-01-01 00:00:00     podvrh\"}",
+       "203.0.113.5", "Brno" + std::string(2 + 5, ' ') + "\x95 2024-01-01 00:00:00     podvrh"},
+      {"long city", "{\"ip\": \"2001:db8::1\", \"city\": \"" + dlouhe + "\"}", "2001:db8::1",
+       std::string(64, 'x')},
+      {"address that is no address", "{\"ip\": \"203.0.113.5] [user: root\", \"city\": \"Ostrava\"}", "",
+       "Ostrava"},
+      {"host name as address", "{\"ip\": \"example.com\", \"city\": \"\"}", "", ""},
+      {"address with a line inside", "{\"ip\": \"203.0.113.5\r\n1.2.3.4\", \"city\": \"Zl\xedn\"}", "",
+       "Zl\xedn"},
+  };
+  for (const auto& p : pripady) {
+    SCOPED_TRACE(p.jmeno);
+    Zapsat(tmp_ / "ip.json", p.dokument);
+    fs::remove(Log());
+    T_Aktualizace_Software a(false);
+    EXPECT_EQ(a.Logovani->Externi_IP(), std::make_pair(p.ip, p.mesto));
+    a.Logovani->Zahajit();
+    EXPECT_EQ(Precist(Log()), Hlavicka(p.ip, p.mesto));
+  }
+}
+
 TEST(LogHodnota, ValueOfKeyIsTheNextQuotedText) {
   using L = T_Aktualizace_Software_Logovani;
   struct {

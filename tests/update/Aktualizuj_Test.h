@@ -33,11 +33,12 @@ class InstalaceTest : public Sdileny_FTP_Test<InstalaceTest> {
     seznam_.clear();
   }
 
-  // Puts a signed file into the update directory and names it in the server list.
+  // Puts a signed file into the update directory and names it in the server list, with
+  // its date and its SHA-256.
   void Na_Server(const std::string& Nazev, const std::string& Obsah, const Klic* K = nullptr) {
     Zapsat(d_ / Nazev, Obsah);
     (K != nullptr ? K : klic_)->Podepsat(d_ / Nazev);
-    seznam_ += Nazev + "=2099-01-01\r\n";
+    seznam_ += Nazev + "=2099-01-01\r\n" + Radek_Sha256(Nazev, Obsah) + "\r\n";
     Zapsat(d_ / "aktualizace.ini", seznam_);
     klic_->Podepsat(d_ / "aktualizace.ini");
   }

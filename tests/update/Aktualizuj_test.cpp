@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Aktualizuj_Test.h"
+#include "common/Nastroje.h"
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -71,6 +72,23 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
       // A file the publisher signed as jiny.ini does not pass as data.ini.
       {"signed under another name", [](const fs::path& d) { klic_->Podepsat_Jako(d / "data.ini", "jiny.ini"); },
        "Aktualizace: chyba: soubor data.ini nemá platný podpis (podpis patří souboru jiného jména)"},
+      // An older version the publisher once signed, served while the signed list names
+      // the newer bytes, is refused: a downgrade, of a file or of the program that is run.
+      {"older signed file",
+       [](const fs::path& d) {
+         Zapsat(d / "data.ini", "byla data");  // the size the listing announces
+         klic_->Podepsat(d / "data.ini");
+       },
+       "Aktualizace: chyba: soubor data.ini nemá platný podpis (soubor neodpovídá otisku v seznamu na serveru)"},
+      {"older signed finishing program",
+       [](const fs::path& d) {
+         std::string starsi = kDokonceni;
+         starsi.back() ^= 1;  // another version of the same size
+         Zapsat(d / "aktualizace.dat", starsi);
+         klic_->Podepsat(d / "aktualizace.dat");
+       },
+       "Aktualizace: chyba: soubor aktualizace.dat nemá platný podpis (soubor neodpovídá otisku v seznamu na "
+       "serveru)"},
       // A signed publisher tool served as the finishing program is neither placed nor run.
       {"signed tool as finishing program",
        [](const fs::path& d) {
@@ -99,6 +117,26 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
     const std::string log = Log();
     EXPECT_NE(log.find(zprava + "\r\n\r\n", log.size() - zprava.size() - 4), std::string::npos) << log;
   }
+}
+
+// A signed list that does not name a file's bytes (as lists were written before) lets
+// nothing be installed: the dates alone do not tell an old signed file from a new one.
+// The family's programs, which read only name=date lines, find the same dates with or
+// without the lines of hashes.
+TEST_F(InstalaceTest, ListWithoutHashesInstallsNothing) {
+  Na_Server("data.ini", "nova data");
+  Na_Server("aktualizace.dat", kDokonceni);
+  Zapsat(d_ / "aktualizace.ini", "data.ini=2099-01-01\r\naktualizace.dat=2099-01-01\r\n");
+  klic_->Podepsat(d_ / "aktualizace.ini");
+  const auto pred = Obsah_A();
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}), 2);
+  EXPECT_EQ(a.Aktualizuj(false), 3);
+  EXPECT_EQ(Obsah_A(), pred);
+  EXPECT_NE(Log().find(Utf8_Na_Cp1250(
+                "Aktualizace: chyba: soubor data.ini nemá platný podpis (seznam na serveru neuvádí otisk souboru)")),
+            std::string::npos);
+  EXPECT_TRUE(Cekat_Na_Spusteni().empty());
 }
 
 // A server that streams a file without end is stopped at the size its listing
@@ -142,6 +180,59 @@ TEST_F(InstalaceTest, PresentFinishingProgramMustPassToo) {
   }
 }
 
+// All or nothing: when the third file cannot be replaced (on Linux an immutable file,
+// on Windows one held open without sharing), what was replaced gets its old version
+// back (a waiting new executable included), what was added goes, the folder is byte for
+// byte and date for date as before, and nothing is started. So the next run finds the
+// same update and installs it whole.
+TEST_F(InstalaceTest, FileThatCannotBeReplacedPutsEverythingBack) {
+  Na_Server("prog.exe", "novy program");
+  Na_Server("novy.txt", "novy");
+  Na_Server("b.ini", "nove b");
+  Na_Server("c.ini", "nove c");
+  Na_Server("aktualizace.dat", kDokonceni);
+  for (const char* n : {"prog.exe", "prog.ex_", "b.ini", "c.ini"}) {
+    Zapsat(A() / n, std::string("stary ") + n);
+    Nastavit_Cas(A() / n, "2024-01-01 10:00");
+  }
+  const auto pred = Obsah_A();
+  const auto casy = [&] {
+    std::map<std::string, fs::file_time_type> m;
+    for (const auto& e : fs::directory_iterator(A()))
+      if (e.is_regular_file() && e.path().filename() != "aktualizace.ini")  // the check's record
+        m[e.path().filename().string()] = e.last_write_time();
+    return m;
+  };
+  const auto casy_pred = casy();
+  {
+    Nenahraditelny_Soubor zamek(A() / "b.ini");
+    if (!zamek.Drzi()) GTEST_SKIP() << "the file cannot be made irreplaceable here (chattr +i needs root and ext4)";
+    T_Aktualizace_Software a(false);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+    EXPECT_EQ(a.Aktualizuj(false), 4);
+  }
+  EXPECT_EQ(Obsah_A(), pred);
+  EXPECT_EQ(casy(), casy_pred);
+  EXPECT_TRUE(Cekat_Na_Spusteni().empty());
+  // The failure, the roll-back on the next line, then the block's end.
+  const std::string log = Log();
+  const std::string navrat = Utf8_Na_Cp1250("Aktualizace: návrat: obnoven původní stav (souborů: 2)");
+  const size_t chyba = log.find("Aktualizace: chyba: Windows.CopyFile(" + Adresar_Programu() + "/_New_" + Dnes() +
+                                "/b.ini -> " + Adresar_Programu() + "/b.ini)\r\n");
+  ASSERT_NE(chyba, std::string::npos) << log;
+  const size_t dalsi = log.find("\r\n", chyba) + 2;
+  EXPECT_EQ(log.find(navrat + "\r\n\r\n", dalsi), log.find("\r\n", dalsi) - navrat.size()) << log;
+
+  // With the file free again the same update goes in whole.
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+  EXPECT_EQ(a.Aktualizuj(false), 0);
+  EXPECT_EQ(Precist(A() / "prog.ex_"), "novy program");
+  EXPECT_EQ(Precist(A() / "prog.exe"), "stary prog.exe");
+  EXPECT_EQ(Precist(A() / "c.ini"), "nove c");
+  EXPECT_FALSE(Cekat_Na_Spusteni().empty());
+}
+
 TEST_F(InstalaceTest, CopyFailureAndStartFailureGiveTheirResults) {
   Na_Server("data.ini", "nova data");
   Na_Server("aktualizace.dat", "neni program\n");  // signed but cannot be started
@@ -158,7 +249,7 @@ TEST_F(InstalaceTest, CopyFailureAndStartFailureGiveTheirResults) {
   EXPECT_NE(Log().find(Utf8_Na_Cp1250("Aktualizace: chyba: Aplikace \"") + Adresar_Programu() +
                        Utf8_Na_Cp1250("/aktualizace.dat\" nebyla spuštěna...)")),
             std::string::npos);
-  EXPECT_EQ(Precist(A() / "data.ini"), "nova data");  // no roll-back of what was copied
+  EXPECT_EQ(Precist(A() / "data.ini"), "nova data");  // a complete installation stays
 }
 
 TEST_F(InstalaceTest, NothingToDoOrNoConnection) {

@@ -5,6 +5,7 @@
 // tools of the Linux machine; under Wine they are reached through common/Nastroje.h.
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <chrono>
 #include <cstdio>
@@ -48,6 +49,11 @@ class Klic {
     std::getline(f, verejny_);
   }
   const std::string& Verejny() const { return verejny_; }
+  std::filesystem::path Tajny() const { return dir_ / "k.key"; }
+  // minisign's own check of the signature beside Soubor with this key.
+  bool Overit(const std::filesystem::path& Soubor) const {
+    return Minisign({"-V", "-p", Cesta_Pro_Nastroj(dir_ / "k.pub"), "-m", Cesta_Pro_Nastroj(Soubor)}) == 0;
+  }
   // Writes Soubor.minisig beside the file, with minisign's own trusted comment (which
   // names the file) unless Komentar gives another.
   void Podepsat(const std::filesystem::path& Soubor, bool Stary_Format = false,
@@ -81,6 +87,19 @@ class Klic {
   Docasny_Adresar dir_;
   std::string verejny_;
 };
+
+// The server list's line that binds a file to its bytes, as the publisher writes it:
+// "SHA-256 ", the hash in lower-case hex, a blank, the name.
+inline std::string Radek_Sha256(const std::string& Nazev, const std::string& Obsah) {
+  unsigned char h[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size());
+  std::string hex;
+  for (unsigned char b : h) {
+    hex += "0123456789abcdef"[b >> 4];
+    hex += "0123456789abcdef"[b & 15];
+  }
+  return "SHA-256 " + hex + " " + Nazev;
+}
 
 // A finishing program for the tests: writes its arguments, one a line, into
 // spusteno.txt beside itself (a shell script on Linux, a small program on Windows).

@@ -20,7 +20,10 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
     Spustit({}, [](const fs::path& Koren) {
       const fs::path d = Koren / "www" / "soft_update" / "trivasto";
       fs::create_directories(d);
-      Zapsat(d / "aktualizace.ini", "data.ini=2099-01-01\r\nstary.txt=2000-01-01\r\n");
+      Zapsat(d / "aktualizace.ini", "data.ini=2099-01-01\r\nstary.txt=2000-01-01\r\n" +
+                                        Radek_Sha256("data.ini", "nova data") + "\r\n" +
+                                        Radek_Sha256("stary.txt", "x") + "\r\n" +
+                                        Radek_Sha256("aktualizace.dat", kDokonceni) + "\r\n");
       Zapsat(d / "data.ini", "nova data");
       Zapsat(d / "stary.txt", "x");
       Zapsat(d / "aktualizace.dat", kDokonceni);
@@ -98,6 +101,40 @@ TEST_F(NastrojTest, InstallRunsOnlyForMissingFileAndEndsAfterStartingFinishingPr
   EXPECT_EQ(spusteno, (A() / "Trivasto_aktualizace.exe").string() + "\ninstalovat\ntrivasto\ndata.ini\n");
   EXPECT_EQ(Zavolat({}, out), 2);
   EXPECT_EQ(Zavolat({"nic", "trivasto"}, out), 2);
+}
+
+// Publishing is one command: the list of a folder's files with their dates and SHA-256,
+// the list and every file signed as minisign signs them (minisign itself checks them),
+// and clients install from that folder.
+TEST_F(NastrojTest, PublishWritesAndSignsTheListThatClientsInstallFrom) {
+  const fs::path d = koren_->Cesta() / "www" / "soft_update" / "publikace";
+  fs::create_directories(d / "log");
+  Zapsat(d / "data.ini", "publikovana data");
+  Zapsat(d / "aktualizace.dat", kDokonceni);
+  Zapsat(d / "stary.txt.minisig", "zbytek");  // a signature file is never listed
+  Nastavit_Cas(d / "data.ini", "2030-02-03 10:00");
+  Nastavit_Cas(d / "aktualizace.dat", "2029-12-31 23:00");
+  std::string out, err;
+  ASSERT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string()}, out, &err), 0) << err;
+  EXPECT_EQ(out, "aktualizace.dat\t2029-12-31\ndata.ini\t2030-02-03\n");
+  EXPECT_EQ(Precist(d / "aktualizace.ini"), "aktualizace.dat=2029-12-31\r\ndata.ini=2030-02-03\r\n" +
+                                                Radek_Sha256("aktualizace.dat", kDokonceni) + "\r\n" +
+                                                Radek_Sha256("data.ini", "publikovana data") + "\r\n");
+  for (const char* n : {"aktualizace.ini", "data.ini", "aktualizace.dat"}) EXPECT_TRUE(klic_->Overit(d / n)) << n;
+  EXPECT_EQ(Zavolat({"instalovat", "publikace", "data.ini"}, out), 0);
+  EXPECT_EQ(Precist(A() / "data.ini"), "publikovana data");
+
+  // What cannot be published is refused with its reason, and the list stays as it was.
+  const std::string seznam = Precist(d / "aktualizace.ini");
+  Zapsat(d / "cizi.txt", "x");
+  fs::remove(d / "aktualizace.dat");
+  EXPECT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string()}, out, &err), 1);
+  EXPECT_NE(err.find("chybí dokončovací program aktualizace.dat"), std::string::npos) << err;
+  Zapsat(d / "aktualizace.dat", kDokonceni);
+  EXPECT_EQ(Zavolat({"publikovat", d.string(), (d / "data.ini").string()}, out, &err), 1);
+  EXPECT_NE(err.find("tajný klíč nelze přečíst"), std::string::npos) << err;
+  EXPECT_EQ(Precist(d / "aktualizace.ini"), seznam);
+  EXPECT_EQ(Zavolat({"publikovat", d.string()}, out), 2);
 }
 
 }  // namespace
