@@ -1,4 +1,5 @@
-// What the two systems share of a held process: it is closed once, when dropped.
+// What the two systems share of a held process: it is closed once, when dropped, and a
+// process is ended by its id only under the expected name.
 
 #include <utility>
 
@@ -24,6 +25,15 @@ TProces& TProces::operator=(TProces&& Jiny) noexcept {
   Rodic = Jiny.Rodic;
   Drzeni = std::exchange(Jiny.Drzeni, -1);
   return *this;
+}
+
+int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
+  TProces p;
+  const int otevreno = Otevrit_Proces(Pid, p);
+  if (otevreno != 0) return otevreno == 4 ? 3 : otevreno;
+  if (!Proces_Je_Program(p, Ocekavany_Nazev)) return 3;
+  const int vysledek = Ukoncit_Otevreny_Proces(p);
+  return vysledek == 4 ? 3 : vysledek;  // no access counts as not found here
 }
 
 }  // namespace platforma

@@ -143,21 +143,9 @@ std::string Zkraceny_Nazev(const std::string& Nazev) {
   return Velka_Pismena(Nazev.substr(0, kDelka_Nazvu));
 }
 
-// A whole small file of /proc; false when it cannot be read.
+// A file of /proc (they report no size, so read to the end); false when it cannot be read.
 bool Precist_Proc(const std::string& Soubor, std::string& Text) {
-  const int fd = ::open(Soubor.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  Text.clear();
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    Text.append(buf, static_cast<size_t>(n));
-    if (Text.size() > (1u << 20)) break;  // a command line is never that long; enough read
-  }
-  ::close(fd);
-  return !Text.empty();
+  return Precist_Soubor(Soubor, Text) == 0 && !Text.empty();
 }
 
 int64_t Ms_Od_Startu_Systemu() {
@@ -271,15 +259,6 @@ bool Proces_Skoncil(const TProces& Proces) {
   // A pidfd becomes readable once its process has ended (a zombie has ended).
   pollfd p{static_cast<int>(Proces.Drzeni), POLLIN, 0};
   return ::poll(&p, 1, 0) > 0;
-}
-
-int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
-  TProces p;
-  const int otevreno = Otevrit_Proces(Pid, p);
-  if (otevreno != 0) return otevreno;
-  if (!Proces_Je_Program(p, Ocekavany_Nazev)) return 3;
-  const int vysledek = Ukoncit_Otevreny_Proces(p);
-  return vysledek == 4 ? 3 : vysledek;  // no access counts as not found here
 }
 
 }  // namespace platforma

@@ -290,13 +290,4 @@ bool Proces_Skoncil(const TProces& Proces) {
   return Proces.Drzeni == -1 || Skoncil(reinterpret_cast<HANDLE>(Proces.Drzeni));
 }
 
-int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
-  TProces p;
-  const int otevreno = Otevrit_Proces(Pid, p);
-  if (otevreno != 0) return otevreno == 4 ? 3 : otevreno;
-  if (!Proces_Je_Program(p, Ocekavany_Nazev)) return 3;
-  const int vysledek = Ukoncit_Otevreny_Proces(p);
-  return vysledek == 4 ? 3 : vysledek;  // no access counts as not found here
-}
-
 }  // namespace platforma
