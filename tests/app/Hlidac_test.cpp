@@ -111,6 +111,11 @@ class Hlidac : public test::Databazovy_Test {
     return Pid;
   }
 
+  // Waits (5 s at most) for the backup started again to note its arguments.
+  void Dockat_Startu() const {
+    test::Dockat([this] { return std::filesystem::exists(Adresar / "spusteno.txt"); }, 5, 50);
+  }
+
   // A hung backup of the job Nazev with its copy tool as its child: their ids.
   std::pair<int64_t, int64_t> Zaseknuta_Zaloha(const std::string& Nazev) {
     return test::hlidac::Zaseknuta_Zaloha(Adresar, Nazev, Procesy);
@@ -316,8 +321,7 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   EXPECT_TRUE(Chyby().empty());
 
   // The restart: Trivasto.exe of the program's folder with the job name as one argument.
-  for (int i = 0; i < 100 && !std::filesystem::exists(Adresar / "spusteno.txt"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Dockat_Startu();
   EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
 
   ASSERT_EQ(Pauzy.size(), 6u);
@@ -505,8 +509,7 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
     EXPECT_EQ(Log[5], "Spouštím aplikaci Trivasto.exe / DATA");
     const size_t Cizich = !P.Konci_P1 + !P.Konci_P2;
     EXPECT_EQ(Chyby(), std::vector<std::string>(Cizich, "Chyba ve funkci TerminateProcessByID č. 3..."));
-    for (int i = 0; i < 100 && !std::filesystem::exists(Adresar / "spusteno.txt"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Dockat_Startu();
     EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
     for (int64_t Pid : Ostatni) kill(static_cast<pid_t>(Pid), SIGKILL);
   }
@@ -579,8 +582,7 @@ TEST_F(Hlidac, OneRestartPerHangUntilTheLimitPassesAgain) {
   Sledovat(false);
   Okno->Timer_AktivityTimer();
   ASSERT_EQ(OK().size(), 6u);
-  for (int i = 0; i < 100 && !std::filesystem::exists(Adresar / "spusteno.txt"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Dockat_Startu();
   ASSERT_TRUE(std::filesystem::remove(Adresar / "spusteno.txt"));
 
   // The started backup has not written its record yet: the old one is still the newest.
@@ -596,8 +598,7 @@ TEST_F(Hlidac, OneRestartPerHangUntilTheLimitPassesAgain) {
   const auto Log = OK();
   ASSERT_EQ(Log.size(), 12u);
   EXPECT_EQ(Log[11], "Spouštím aplikaci Trivasto.exe / DATA");
-  for (int i = 0; i < 100 && !std::filesystem::exists(Adresar / "spusteno.txt"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Dockat_Startu();
   EXPECT_TRUE(std::filesystem::exists(Adresar / "spusteno.txt"));
 }
 
