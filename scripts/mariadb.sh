@@ -5,6 +5,7 @@
 #   bash scripts/mariadb.sh start    start it (or find it running) and wait until it answers
 #   bash scripts/mariadb.sh stop     shut it down (nothing to do when it is not running)
 #   bash scripts/mariadb.sh status   exit 0 when it runs, 3 when it does not
+#   bash scripts/mariadb.sh socket   print the path of the server's socket (root's way in)
 #
 # Everything lives under $TRIVASTO_MARIADB_DIR (default /tmp/trivasto-mariadb): data/, the
 # socket, the pid file and the server's error log. The database root account is reachable
@@ -15,7 +16,7 @@
 # a port of its own, TRIVASTO_MARIADB_VOLBY further server options (split at blanks, after
 # the script's own, so they win: a global --sql-mode, --ssl-cert and --ssl-key, another
 # --bind-address on loopback), TRIVASTO_MARIADB_DOBA a lifetime in seconds after which
-# the server is ended whatever happens to the test.
+# the server is ended whatever happens to the test, TRIVASTO_MARIADB_SOKET the socket's path.
 #
 # Port 3306 held by another server: when it is the distribution's own MariaDB service it is
 # stopped (the tests need the port the program uses); anything else is left alone and the
@@ -28,7 +29,12 @@ PORT="${TRIVASTO_MARIADB_PORT:-3306}"  # the program and the tests use 3306
 read -r -a DALSI_VOLBY <<<"${TRIVASTO_MARIADB_VOLBY:-}"
 DOBA="${TRIVASTO_MARIADB_DOBA:-}"
 DATA="$ADRESAR/data"
-SOKET="$ADRESAR/mariadbd.sock"
+# A Unix socket's path holds at most 107 bytes: a folder deep in a build tree (a Wine prefix
+# under a long checkout path) gets its socket in /tmp under a name made from the folder's.
+SOKET="${TRIVASTO_MARIADB_SOKET:-$ADRESAR/mariadbd.sock}"
+if [ -z "${TRIVASTO_MARIADB_SOKET:-}" ] && [ "${#SOKET}" -gt 100 ]; then
+  SOKET="/tmp/trivasto-mariadb-$(printf '%s' "$ADRESAR" | md5sum | cut -c1-16).sock"
+fi
 PID_SOUBOR="$ADRESAR/mariadbd.pid"
 LOG="$ADRESAR/mariadbd.err"
 ZAMEK="$ADRESAR.lock"
@@ -250,5 +256,6 @@ case "$prikaz" in
     flock -w 300 9 || { zprava "another start or stop does not finish"; exit 1; }
     "$prikaz" ;;
   status) status ;;
-  *) echo "usage: $0 start|stop|status" >&2; exit 2 ;;
+  socket) echo "$SOKET" ;;
+  *) echo "usage: $0 start|stop|status|socket" >&2; exit 2 ;;
 esac

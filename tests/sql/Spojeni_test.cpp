@@ -62,15 +62,18 @@ class Vlastni_Server : public ::testing::Test {
                               " --ssl-key=" + test::Cesta_Pro_Nastroj(certifikat_->klic);
     return test::Nastroj({"/usr/bin/env", "TRIVASTO_MARIADB_DIR=" + Srv(),
                           "TRIVASTO_MARIADB_PORT=" + std::to_string(port_),
+                          "TRIVASTO_MARIADB_SOKET=" + Soket(),
                           "TRIVASTO_MARIADB_VOLBY=" + Volby, "TRIVASTO_MARIADB_DOBA=1200",
                           "/bin/bash", TRIVASTO_ZDROJ "/scripts/mariadb.sh", Prikaz},
                          300);
   }
   static std::string Srv() { return test::Cesta_Pro_Nastroj(*adresar_ / "srv"); }
+  // Short whatever the folder's path (a socket's path holds at most 107 bytes).
+  static std::string Soket() { return "/tmp/trivasto-vlastni-" + std::to_string(port_) + ".sock"; }
   // A statement as the server's root, through its socket.
   static int Jako_Root(const std::string& Dotaz) {
     return test::Nastroj({"/usr/bin/mariadb", "--no-defaults", "--protocol=socket",
-                          "--socket=" + Srv() + "/mariadbd.sock", "-uroot", "-e", Dotaz});
+                          "--socket=" + Soket(), "-uroot", "-e", Dotaz});
   }
 
   int32_t Otevrit(const std::string& Host, const std::string& User = test::kUzivatel,
