@@ -7,6 +7,9 @@
 #                                      everything (about 7 minutes)
 #   BUILD_DIR=build-x WINDOWS_BUILD_DIR=build-windows-x bash scripts/bench.sh
 #   BENCH_WINDOWS=0 bash scripts/bench.sh    the Linux program only
+#   BENCH_WINDOWS_PRED=DIR bash scripts/bench.sh
+#                                      also an earlier Windows program folder DIR, in the
+#                                      same prefix right after the current one (before/after)
 #
 # The database server of scripts/mariadb.sh is started when it is not running, and then
 # stopped again at the end; one that was running is left running. The Windows watchdog
@@ -16,11 +19,12 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 WINDOWS_BUILD_DIR="${WINDOWS_BUILD_DIR:-build-windows}"
 BENCH_WINDOWS="${BENCH_WINDOWS:-1}"
+BENCH_WINDOWS_PRED="${BENCH_WINDOWS_PRED:-}"
 VYSLEDKY="$BUILD_DIR/bench/vysledky"
 
 bash scripts/install_deps.sh >&2
 cmake -S . -B "$BUILD_DIR" >&2
-cmake --build "$BUILD_DIR" --target bench_dotaz bench_log bench_hlidac -j"$(nproc)" >&2
+cmake --build "$BUILD_DIR" --target bench_dotaz bench_log bench_hlidac bench_holy_qt -j"$(nproc)" >&2
 if [ "$BENCH_WINDOWS" = 1 ]; then
   BUILD_DIR="$WINDOWS_BUILD_DIR" bash scripts/windows.sh >&2
   # The probe that asks Windows for a process's working set.
@@ -67,6 +71,12 @@ if [ "$BENCH_WINDOWS" = 1 ]; then
     bash -c 'wineboot -i >/dev/null 2>&1; wineserver -w; exec "$@"' _ \
     "$BUILD_DIR/bench/bench_hlidac" --wine "$WINDOWS_BUILD_DIR/Trivasto" "$SONDA" \
     >"$VYSLEDKY/hlidac_wine.txt" 2>"$VYSLEDKY/hlidac_wine.err"
+  if [ -n "$BENCH_WINDOWS_PRED" ]; then
+    echo "== the earlier Windows watchdog of $BENCH_WINDOWS_PRED under Wine (about 2 minutes)" >&2
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      "$BUILD_DIR/bench/bench_hlidac" --wine "$BENCH_WINDOWS_PRED" "$SONDA" hlidacw_pred \
+      >>"$VYSLEDKY/hlidac_wine.txt" 2>>"$VYSLEDKY/hlidac_wine.err"
+  fi
 fi
 
 /usr/bin/python3 - "$VYSLEDKY" <<'PY'
@@ -105,6 +115,11 @@ rows = [
     ("1 watchdog, remote job: RSS / PSS",
      f"{float(h['hlidac1v/rss_mib']):.1f} / {float(h['hlidac1v/pss_mib']):.1f} MiB", ""),
     ("1 watchdog, remote job: CPU time for a minute", f"{float(h['hlidac1v/cpu_minuta_s']):.2f} s", ""),
+    ("bare Qt program beside it: RSS / PSS",
+     f"{float(h['holy_qt/rss_mib']):.1f} / {float(h['holy_qt/pss_mib']):.1f} MiB", ""),
+    ("remote-job watchdog RSS / bare Qt RSS",
+     f"{float(h['hlidac1v/rss_mib']) / float(h['holy_qt/rss_mib']):.2f}", "at most 1.15"),
+    ("1 watchdog: start to its lookup line", f"{float(h['hlidac1/start_s']):.2f} s", ""),
     ("50 watchdogs running", f"{int(float(h['hlidac50/bezi']))}", ""),
     ("50 watchdogs: total RSS / total PSS",
      f"{float(h['hlidac50/rss_mib']):.0f} / {float(h['hlidac50/pss_mib']):.0f} MiB", ""),
@@ -122,6 +137,22 @@ if "hlidacw/cpu_minuta_s" in h:
          f"{float(h['hlidacw/cpu_ostatni_minuta_s']):.2f} s", ""),
         ("Windows, Wine: CPU time of start-up and first check",
          f"{float(h['hlidacw/cpu_start_s']):.2f} s", ""),
+        ("Windows, Wine: start to its lookup line", f"{float(h['hlidacw/start_s']):.2f} s", ""),
+        ("Windows, Wine: modules loaded / of them the update's",
+         f"{int(float(h['hlidacw/moduly']))} / {int(float(h['hlidacw/moduly_aktualizace']))}", ""),
+    ]
+if "hlidacw_pred/cpu_minuta_s" in h:
+    rows += [
+        ("earlier Windows program: working set",
+         f"{float(h['hlidacw_pred/working_set_mib']):.1f} MiB", ""),
+        ("earlier Windows program: RSS / PSS",
+         f"{float(h['hlidacw_pred/rss_mib']):.1f} / {float(h['hlidacw_pred/pss_mib']):.1f} MiB", ""),
+        ("earlier Windows program: CPU time of start-up and first check",
+         f"{float(h['hlidacw_pred/cpu_start_s']):.2f} s", ""),
+        ("earlier Windows program: start to its lookup line",
+         f"{float(h['hlidacw_pred/start_s']):.2f} s", ""),
+        ("earlier Windows program: modules loaded / of them the update's",
+         f"{int(float(h['hlidacw_pred/moduly']))} / {int(float(h['hlidacw_pred/moduly_aktualizace']))}", ""),
     ]
 w = max(len(r[0]) for r in rows)
 print(f"| {'figure':<{w}} | {'measured':>18} | {'target':<11} |")
