@@ -125,35 +125,23 @@ rows = [
      f"{float(h['hlidac50/rss_mib']):.0f} / {float(h['hlidac50/pss_mib']):.0f} MiB", ""),
     ("50 watchdogs: database connections held", f"{int(float(h['hlidac50/spojeni']))}", ""),
 ]
+def windows(p, nazev):
+    """The rows of one Windows program folder measured under Wine (figures named p/...)."""
+    f = lambda k: float(h[f"{p}/{k}"])
+    return [
+        (f"{nazev}: working set", f"{f('working_set_mib'):.1f} MiB", ""),
+        (f"{nazev}: RSS / PSS", f"{f('rss_mib'):.1f} / {f('pss_mib'):.1f} MiB", ""),
+        (f"{nazev}: CPU time for a minute", f"{f('cpu_minuta_s'):.2f} s", ""),
+        (f"{nazev}: Wine's processes in that minute", f"{f('cpu_ostatni_minuta_s'):.2f} s", ""),
+        (f"{nazev}: CPU time of start-up and first check", f"{f('cpu_start_s'):.2f} s", ""),
+        (f"{nazev}: start to its lookup line", f"{f('start_s'):.2f} s", ""),
+        (f"{nazev}: modules / of them the update's",
+         f"{int(f('moduly'))} / {int(f('moduly_aktualizace'))}", ""),
+    ]
 if "hlidacw/cpu_minuta_s" in h:
-    rows += [
-        ("Windows, Wine, remote job: working set",
-         f"{float(h['hlidacw/working_set_mib']):.1f} MiB", ""),
-        ("Windows, Wine, remote job: RSS / PSS",
-         f"{float(h['hlidacw/rss_mib']):.1f} / {float(h['hlidacw/pss_mib']):.1f} MiB", ""),
-        ("Windows, Wine, remote job: CPU time for a minute",
-         f"{float(h['hlidacw/cpu_minuta_s']):.2f} s", ""),
-        ("Windows, Wine: Wine's processes in that minute",
-         f"{float(h['hlidacw/cpu_ostatni_minuta_s']):.2f} s", ""),
-        ("Windows, Wine: CPU time of start-up and first check",
-         f"{float(h['hlidacw/cpu_start_s']):.2f} s", ""),
-        ("Windows, Wine: start to its lookup line", f"{float(h['hlidacw/start_s']):.2f} s", ""),
-        ("Windows, Wine: modules loaded / of them the update's",
-         f"{int(float(h['hlidacw/moduly']))} / {int(float(h['hlidacw/moduly_aktualizace']))}", ""),
-    ]
+    rows += windows("hlidacw", "Windows, Wine, remote job")
 if "hlidacw_pred/cpu_minuta_s" in h:
-    rows += [
-        ("earlier Windows program: working set",
-         f"{float(h['hlidacw_pred/working_set_mib']):.1f} MiB", ""),
-        ("earlier Windows program: RSS / PSS",
-         f"{float(h['hlidacw_pred/rss_mib']):.1f} / {float(h['hlidacw_pred/pss_mib']):.1f} MiB", ""),
-        ("earlier Windows program: CPU time of start-up and first check",
-         f"{float(h['hlidacw_pred/cpu_start_s']):.2f} s", ""),
-        ("earlier Windows program: start to its lookup line",
-         f"{float(h['hlidacw_pred/start_s']):.2f} s", ""),
-        ("earlier Windows program: modules loaded / of them the update's",
-         f"{int(float(h['hlidacw_pred/moduly']))} / {int(float(h['hlidacw_pred/moduly_aktualizace']))}", ""),
-    ]
+    rows += windows("hlidacw_pred", "earlier Windows program")
 w = max(len(r[0]) for r in rows)
 print(f"| {'figure':<{w}} | {'measured':>18} | {'target':<11} |")
 print(f"|{'-' * (w + 2)}|{'-' * 20}|{'-' * 13}|")
