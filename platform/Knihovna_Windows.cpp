@@ -1,7 +1,7 @@
 #include "platform/Knihovna.h"
 
 #include "platform/Pomocne_Windows.h"
-#include "util/Rutiny.h"
+#include "platform/Platforma.h"
 
 namespace platforma {
 
@@ -32,7 +32,12 @@ void* Knihovna_Nacist(const std::string& Jmeno) {
 void* Knihovna_Programu(const std::string& Jmeno) {
   if (Jmeno.empty()) return nullptr;
   if (Jmeno.find_first_of("\\/:") != std::string::npos) return Knihovna_Nacist(Jmeno);
-  const std::string slozka = Adresar_Programu();
+  // The folder of the running program file itself, even where a caller has set another
+  // folder as the program's.
+  std::string slozka = Cesta_Spustitelneho_Souboru();
+  const size_t konec = slozka.find_last_of("\\/");
+  if (konec == std::string::npos) return nullptr;
+  slozka.erase(konec);
   for (const std::string& cesta :
        {slozka + "\\" + Slozka_Knihoven + "\\" + Jmeno, slozka + "\\" + Jmeno})
     if (void* h = Knihovna_Nacist(cesta)) return h;
