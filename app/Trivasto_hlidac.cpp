@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
   TAplikace Program(Argc_Oken, argv);
 
   Program_Je_Hlidac = true;
+  MySQL_Usporne_TLS = true;
   // The client library is bound before any window exists; a missing one shows only
   // when the control database is opened.
   MySQL_Nacist("");

@@ -4,14 +4,18 @@
 //
 //   bench_hlidac                      the Linux program on the offscreen platform: one
 //                                     watchdog of a local job and one of a remote job over a
-//                                     minute of checks (resident memory, CPU time), then 50
+//                                     minute of checks (resident memory, CPU time; the remote
+//                                     one beside the bare Qt program bench_holy_qt), then 50
 //                                     watchdogs of 50 jobs side by side (total memory,
 //                                     database connections)
-//   bench_hlidac --wine DIR PROBE     the Windows program of the folder DIR under Wine (the
+//   bench_hlidac --wine DIR PROBE [NAME]
+//                                     the Windows program of the folder DIR under Wine (the
 //                                     prefix of $WINEPREFIX, a display in $DISPLAY): one
 //                                     watchdog of a remote job over a minute of checks; its
 //                                     working set as Windows reports it comes from PROBE
-//                                     (bench/Pamet_Windows.c built with MinGW)
+//                                     (bench/Pamet_Windows.c built with MinGW), which also
+//                                     lists its modules; NAME (default hlidacw) names the
+//                                     figures, so two folders can be measured in one run
 //
 // Prints one "name value" line per figure for scripts/bench.sh.
 
@@ -168,21 +172,26 @@ void Nastavit_Slozku(const fs::path& Adresar, const std::string& Pc,
   test::Zapsat_Heslo(Adresar / "Trivasto.dat", "trivasto");
 }
 
-// The lookup's line stands in the log once the watchdog is watching.
-void Pockat_Na_Start(const fs::path& Log_OK, const std::string& Zaloha) {
-  for (int i = 0; i < 900 && !fs::exists(Log_OK); ++i) std::this_thread::sleep_for(100ms);
+// The lookup's line stands in the log once the watchdog is watching. Gives the seconds
+// since Od.
+double Pockat_Na_Start(const fs::path& Log_OK, const std::string& Zaloha,
+                       std::chrono::steady_clock::time_point Od = std::chrono::steady_clock::now()) {
+  for (int i = 0; i < 9000 && !fs::exists(Log_OK); ++i) std::this_thread::sleep_for(10ms);
   if (!fs::exists(Log_OK)) bench::Konec(Zaloha + " did not start");
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Od).count();
 }
 
 // One watchdog Pid over a minute of checks, counted from the end of its first check (the
-// lookup and the first check pause 5 seconds in all). Ostatni gives the CPU time of the
+// lookup and the first check pause 5 seconds in all); first the seconds from Start to its
+// lookup's line. Ostatni gives the CPU time of the
 // processes that work for it (Wine's) by name, or nothing. Memory is read at the end of the
 // minute, also by Pamet, which prints its own lines.
-void Minuta_Kontrol(const char* Predpona, int64_t Pid, const fs::path& Log_OK,
+void Minuta_Kontrol(const std::string& Predpona, int64_t Pid, const fs::path& Log_OK,
                     const std::string& Zaloha,
                     const std::function<std::map<std::string, double>()>& Ostatni,
-                    const std::function<void()>& Pamet) {
-  Pockat_Na_Start(Log_OK, Zaloha);
+                    const std::function<void()>& Pamet,
+                    std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now()) {
+  Vypsat((Predpona + "/start_s").c_str(), Pockat_Na_Start(Log_OK, Zaloha, Start));
   std::this_thread::sleep_for(6s);
   const double Cpu_Start = Cas_CPU(Pid);
   const std::map<std::string, double> Ostatni_Start =
@@ -210,7 +219,7 @@ void Minuta_Kontrol(const char* Predpona, int64_t Pid, const fs::path& Log_OK,
 }
 
 // The Windows program of the folder Slozka under Wine, watching the remote job.
-int Windows(const fs::path& Slozka, const std::string& Sonda) {
+int Windows(const fs::path& Slozka, const std::string& Sonda, const std::string& Predpona) {
   const char* Prefix = std::getenv("WINEPREFIX");
   if (Prefix == nullptr || *Prefix == '\0') bench::Konec("--wine needs WINEPREFIX");
   const std::string Wine = "WINEDEBUG=-all wine ";
@@ -231,20 +240,30 @@ int Windows(const fs::path& Slozka, const std::string& Sonda) {
 
   int64_t Pid = 0;
   const std::string Program = (Adresar / "Trivasto_hlidac.exe").string();
+  const auto Start = std::chrono::steady_clock::now();
   if (!Spustit_Program("/usr/bin/wine", Utf8_Na_Cp1250("\"" + Program + "\" " + kVzdalena), true,
                        Pid))
     bench::Konec("wine did not start");
   Minuta_Kontrol(
-      "hlidacw", Pid, Log_OK, kVzdalena, [&] { return Cas_CPU_Wine(Prefix, Pid); },
+      Predpona, Pid, Log_OK, kVzdalena, [&] { return Cas_CPU_Wine(Prefix, Pid); },
       [&] {
         // "pid working_set peak_working_set" of the one watchdog running in the prefix.
         std::istringstream Radek(
             Vystup_Prikazu(Wine + V_Uvozovkach(Sonda) + " Trivasto_hlidac.exe"));
         long long Id = 0, Pracovni = -1, Spicka = -1;
         if (!(Radek >> Id >> Pracovni >> Spicka)) bench::Konec("the probe found no watchdog");
-        Vypsat("hlidacw/working_set_mib", Pracovni / 1048576.0);
-        Vypsat("hlidacw/peak_working_set_mib", Spicka / 1048576.0);
-      });
+        Vypsat((Predpona + "/working_set_mib").c_str(), Pracovni / 1048576.0);
+        Vypsat((Predpona + "/peak_working_set_mib").c_str(), Spicka / 1048576.0);
+        // The modules loaded in it, as Windows lists them: the update's DLLs among them?
+        const std::string Moduly =
+            Velka_Pismena(Vystup_Prikazu(Wine + V_Uvozovkach(Sonda) + " --moduly " + std::to_string(Id)));
+        int Pocet = 0;
+        for (char c : Moduly) Pocet += c == '\n';
+        Vypsat((Predpona + "/moduly").c_str(), Pocet);
+        Vypsat((Predpona + "/moduly_aktualizace").c_str(),
+               (Moduly.find("LIBCURL") != std::string::npos) + (Moduly.find("LIBSODIUM") != std::string::npos));
+      },
+      Start);
   Ukoncit({{Pid, kVzdalena}});
   bench::Zrusit(Databaze);
   return 0;
@@ -254,8 +273,9 @@ int Windows(const fs::path& Slozka, const std::string& Sonda) {
 
 int main(int argc, char** argv) {
   bench::Pripravit_Knihovnu();
-  if (argc == 4 && std::strcmp(argv[1], "--wine") == 0) return Windows(argv[2], argv[3]);
-  if (argc != 1) bench::Konec("usage: bench_hlidac [--wine DIR PROBE]");
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--wine") == 0)
+    return Windows(argv[2], argv[3], argc == 5 ? argv[4] : "hlidacw");
+  if (argc != 1) bench::Konec("usage: bench_hlidac [--wine DIR PROBE [NAME]]");
 
   const std::string Databaze = "trivasto_bench_" + std::to_string(getpid()) + "_hlidac";
   bench::Vytvorit(Databaze);
@@ -284,11 +304,26 @@ int main(int argc, char** argv) {
   auto Log_OK = [&](const TProces& P) { return Logy / (P.Zaloha + "_OK.log"); };
 
   // One watchdog of a local job (its window hidden), then one of the remote job (shown).
+  // The remote job's watchdog side by side with the bare Qt program of bench_holy_qt,
+  // started with it and measured at the same moment.
   for (const auto& [Predpona, Zaloha] : {std::pair{"hlidac1", Jmeno(1)},
                                          std::pair{"hlidac1v", kVzdalena}}) {
+    const auto Start = std::chrono::steady_clock::now();
     const TProces P = Spustit(Zaloha);
-    Minuta_Kontrol(Predpona, P.Pid, Log_OK(P), P.Zaloha, nullptr, nullptr);
+    TProces Holy{0, "bench_holy_qt"};
+    const bool Srovnat = Zaloha == kVzdalena;
+    if (Srovnat && !Spustit_Program(TRIVASTO_BUILD "/bench/bench_holy_qt", "", true, Holy.Pid))
+      bench::Konec("bench_holy_qt not started");
+    Minuta_Kontrol(Predpona, P.Pid, Log_OK(P), P.Zaloha, nullptr,
+                   [&] {
+                     if (!Srovnat) return;
+                     if (!Bezi(Holy.Pid)) bench::Konec("bench_holy_qt ended");
+                     Vypsat("holy_qt/rss_mib", Pamet_KiB(Holy.Pid, "status", "VmRSS") / 1024.0);
+                     Vypsat("holy_qt/pss_mib", Pamet_KiB(Holy.Pid, "smaps_rollup", "Pss") / 1024.0);
+                   },
+                   Start);
     Ukoncit({P});
+    if (Srovnat) Ukoncit({Holy});
   }
 
   // Fifty side by side.

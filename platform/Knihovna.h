@@ -20,11 +20,40 @@ inline constexpr const char* Vychozi_Knihovna_MySQL = "libmariadb.so.3";
 inline constexpr bool Klic_Serveru_Pro_Caching_SHA2 = true;
 #endif
 
+// The software update's libraries (FTP/HTTP client, signatures): Debian's own on Linux,
+// the DLLs shipped with the program on Windows.
+#ifdef _WIN32
+inline constexpr const char* Vychozi_Knihovna_Curl = "libcurl.dll";
+inline constexpr const char* Vychozi_Knihovna_Sodium = "libsodium-23.dll";
+#else
+inline constexpr const char* Vychozi_Knihovna_Curl = "libcurl.so.4";
+inline constexpr const char* Vychozi_Knihovna_Sodium = "libsodium.so.23";
+#endif
+// The TLS library the MySQL client library brings into the process, when it brings one
+// that the program may start itself: OpenSSL's on Linux; none on Windows (Schannel).
+#ifdef _WIN32
+inline constexpr const char* Knihovna_TLS_Klienta = "";
+#else
+inline constexpr const char* Knihovna_TLS_Klienta = "libssl.so.3";
+#endif
+// The folder inside the program's folder that holds the libraries shipped with the
+// Windows program, where no file of the family can stand.
+inline constexpr const char* Slozka_Knihoven = "hlidac_knihovny";
+
 // The loaded library, or nullptr when it cannot be loaded.
 void* Knihovna_Nacist(const std::string& Jmeno);
 // Address of an exported symbol, nullptr when the library has none of that name.
 void* Knihovna_Symbol(void* Knihovna, const char* Jmeno);
 void Knihovna_Uvolnit(void* Knihovna);
+
+// A library the program ships or relies on, by file name: on Linux where the system's
+// loader finds it; on Windows from the program's library folder, else from the program's
+// own folder, never from anywhere else. A name with a directory is loaded as it stands.
+void* Knihovna_Programu(const std::string& Jmeno);
+
+// The library of that file name when the process has already loaded it (as a library's
+// own dependency), else nullptr; never loads it. Released with Knihovna_Uvolnit.
+void* Knihovna_Nactena(const std::string& Jmeno);
 
 // A file name of the program (cp1250) as a loaded library opens it through the C
 // run-time's fopen: UTF-8 here, the machine's ANSI code page on Windows. False when that

@@ -12,6 +12,13 @@ void* Knihovna_Nacist(const std::string& Jmeno) {
   return dlopen(Cp1250_Na_Utf8(Jmeno).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+void* Knihovna_Programu(const std::string& Jmeno) { return Knihovna_Nacist(Jmeno); }
+
+void* Knihovna_Nactena(const std::string& Jmeno) {
+  if (Jmeno.empty()) return nullptr;
+  return dlopen(Cp1250_Na_Utf8(Jmeno).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+}
+
 void* Knihovna_Symbol(void* Knihovna, const char* Jmeno) {
   if (Knihovna == nullptr) return nullptr;
   return dlsym(Knihovna, Jmeno);

@@ -1,6 +1,7 @@
 #include "platform/Knihovna.h"
 
 #include "platform/Pomocne_Windows.h"
+#include "platform/Platforma.h"
 
 namespace platforma {
 
@@ -25,6 +26,29 @@ void* Knihovna_Nacist(const std::string& Jmeno) {
   const bool rezim = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &puvodni);
   HMODULE h = LoadLibraryExW(jmeno.c_str(), nullptr, hledat);
   if (rezim) SetThreadErrorMode(puvodni, nullptr);
+  return reinterpret_cast<void*>(h);
+}
+
+void* Knihovna_Programu(const std::string& Jmeno) {
+  if (Jmeno.empty()) return nullptr;
+  if (Jmeno.find_first_of("\\/:") != std::string::npos) return Knihovna_Nacist(Jmeno);
+  // The folder of the running program file itself, even where a caller has set another
+  // folder as the program's.
+  std::string slozka = Cesta_Spustitelneho_Souboru();
+  const size_t konec = slozka.find_last_of("\\/");
+  if (konec == std::string::npos) return nullptr;
+  slozka.erase(konec);
+  for (const std::string& cesta :
+       {slozka + "\\" + Slozka_Knihoven + "\\" + Jmeno, slozka + "\\" + Jmeno})
+    if (void* h = Knihovna_Nacist(cesta)) return h;
+  return nullptr;
+}
+
+void* Knihovna_Nactena(const std::string& Jmeno) {
+  if (Jmeno.empty()) return nullptr;
+  HMODULE h = nullptr;
+  // A reference of its own, as LoadLibrary gives, so Knihovna_Uvolnit may release it.
+  if (!GetModuleHandleExW(0, Siroka_Cesta(Jmeno).c_str(), &h)) return nullptr;
   return reinterpret_cast<void*>(h);
 }
 

@@ -7,6 +7,9 @@
 #                                      everything (about 7 minutes)
 #   BUILD_DIR=build-x WINDOWS_BUILD_DIR=build-windows-x bash scripts/bench.sh
 #   BENCH_WINDOWS=0 bash scripts/bench.sh    the Linux program only
+#   BENCH_WINDOWS_PRED=DIR bash scripts/bench.sh
+#                                      also an earlier Windows program folder DIR, in the
+#                                      same prefix right after the current one (before/after)
 #
 # The database server of scripts/mariadb.sh is started when it is not running, and then
 # stopped again at the end; one that was running is left running. The Windows watchdog
@@ -16,11 +19,12 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 WINDOWS_BUILD_DIR="${WINDOWS_BUILD_DIR:-build-windows}"
 BENCH_WINDOWS="${BENCH_WINDOWS:-1}"
+BENCH_WINDOWS_PRED="${BENCH_WINDOWS_PRED:-}"
 VYSLEDKY="$BUILD_DIR/bench/vysledky"
 
 bash scripts/install_deps.sh >&2
 cmake -S . -B "$BUILD_DIR" >&2
-cmake --build "$BUILD_DIR" --target bench_dotaz bench_log bench_hlidac -j"$(nproc)" >&2
+cmake --build "$BUILD_DIR" --target bench_dotaz bench_log bench_hlidac bench_holy_qt -j"$(nproc)" >&2
 if [ "$BENCH_WINDOWS" = 1 ]; then
   BUILD_DIR="$WINDOWS_BUILD_DIR" bash scripts/windows.sh >&2
   # The probe that asks Windows for a process's working set.
@@ -67,6 +71,12 @@ if [ "$BENCH_WINDOWS" = 1 ]; then
     bash -c 'wineboot -i >/dev/null 2>&1; wineserver -w; exec "$@"' _ \
     "$BUILD_DIR/bench/bench_hlidac" --wine "$WINDOWS_BUILD_DIR/Trivasto" "$SONDA" \
     >"$VYSLEDKY/hlidac_wine.txt" 2>"$VYSLEDKY/hlidac_wine.err"
+  if [ -n "$BENCH_WINDOWS_PRED" ]; then
+    echo "== the earlier Windows watchdog of $BENCH_WINDOWS_PRED under Wine (about 2 minutes)" >&2
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      "$BUILD_DIR/bench/bench_hlidac" --wine "$BENCH_WINDOWS_PRED" "$SONDA" hlidacw_pred \
+      >>"$VYSLEDKY/hlidac_wine.txt" 2>>"$VYSLEDKY/hlidac_wine.err"
+  fi
 fi
 
 /usr/bin/python3 - "$VYSLEDKY" <<'PY'
@@ -105,24 +115,33 @@ rows = [
     ("1 watchdog, remote job: RSS / PSS",
      f"{float(h['hlidac1v/rss_mib']):.1f} / {float(h['hlidac1v/pss_mib']):.1f} MiB", ""),
     ("1 watchdog, remote job: CPU time for a minute", f"{float(h['hlidac1v/cpu_minuta_s']):.2f} s", ""),
+    ("bare Qt program beside it: RSS / PSS",
+     f"{float(h['holy_qt/rss_mib']):.1f} / {float(h['holy_qt/pss_mib']):.1f} MiB", ""),
+    ("remote-job watchdog RSS / bare Qt RSS",
+     f"{float(h['hlidac1v/rss_mib']) / float(h['holy_qt/rss_mib']):.2f}", "at most 1.15"),
+    ("1 watchdog: start to its lookup line", f"{float(h['hlidac1/start_s']):.2f} s", ""),
     ("50 watchdogs running", f"{int(float(h['hlidac50/bezi']))}", ""),
     ("50 watchdogs: total RSS / total PSS",
      f"{float(h['hlidac50/rss_mib']):.0f} / {float(h['hlidac50/pss_mib']):.0f} MiB", ""),
     ("50 watchdogs: database connections held", f"{int(float(h['hlidac50/spojeni']))}", ""),
 ]
-if "hlidacw/cpu_minuta_s" in h:
-    rows += [
-        ("Windows, Wine, remote job: working set",
-         f"{float(h['hlidacw/working_set_mib']):.1f} MiB", ""),
-        ("Windows, Wine, remote job: RSS / PSS",
-         f"{float(h['hlidacw/rss_mib']):.1f} / {float(h['hlidacw/pss_mib']):.1f} MiB", ""),
-        ("Windows, Wine, remote job: CPU time for a minute",
-         f"{float(h['hlidacw/cpu_minuta_s']):.2f} s", ""),
-        ("Windows, Wine: Wine's processes in that minute",
-         f"{float(h['hlidacw/cpu_ostatni_minuta_s']):.2f} s", ""),
-        ("Windows, Wine: CPU time of start-up and first check",
-         f"{float(h['hlidacw/cpu_start_s']):.2f} s", ""),
+def windows(p, nazev):
+    """The rows of one Windows program folder measured under Wine (figures named p/...)."""
+    f = lambda k: float(h[f"{p}/{k}"])
+    return [
+        (f"{nazev}: working set", f"{f('working_set_mib'):.1f} MiB", ""),
+        (f"{nazev}: RSS / PSS", f"{f('rss_mib'):.1f} / {f('pss_mib'):.1f} MiB", ""),
+        (f"{nazev}: CPU time for a minute", f"{f('cpu_minuta_s'):.2f} s", ""),
+        (f"{nazev}: Wine's processes in that minute", f"{f('cpu_ostatni_minuta_s'):.2f} s", ""),
+        (f"{nazev}: CPU time of start-up and first check", f"{f('cpu_start_s'):.2f} s", ""),
+        (f"{nazev}: start to its lookup line", f"{f('start_s'):.2f} s", ""),
+        (f"{nazev}: modules / of them the update's",
+         f"{int(f('moduly'))} / {int(f('moduly_aktualizace'))}", ""),
     ]
+if "hlidacw/cpu_minuta_s" in h:
+    rows += windows("hlidacw", "Windows, Wine, remote job")
+if "hlidacw_pred/cpu_minuta_s" in h:
+    rows += windows("hlidacw_pred", "earlier Windows program")
 w = max(len(r[0]) for r in rows)
 print(f"| {'figure':<{w}} | {'measured':>18} | {'target':<11} |")
 print(f"|{'-' * (w + 2)}|{'-' * 20}|{'-' * 13}|")

@@ -270,8 +270,20 @@ klientska_knihovna() {
   local z
   for z in "${ZASUVNE_MODULY[@]}"; do kopie "$z" "$1"; done
 }
+# The update's libraries: the programs load them only when an update runs, so no program
+# imports them and they are copied by name, with the DLLs they need.
+KNIHOVNY_AKTUALIZACE=()
+for k in libcurl.dll libsodium-23.dll; do
+  cesta="$(najdi_dll "$k")" || { zprava "$k is missing in the cache"; exit 1; }
+  KNIHOVNY_AKTUALIZACE+=("$cesta")
+done
+knihovny_aktualizace() {
+  local k
+  for k in "${KNIHOVNY_AKTUALIZACE[@]}"; do kopie "$k" "$1"; done
+}
 mkdir -p "$BIN"
 klientska_knihovna "$BIN"
+knihovny_aktualizace "$BIN"
 kopirovat_dll "$BIN" "$BIN"/*.exe "$BIN"/*.dll
 
 # Windows' own DLLs, which a program folder never ships. Every other DLL that a file of
@@ -303,6 +315,7 @@ if [ ${#PROGRAMY[@]} -eq 2 ]; then
   mkdir -p "$SLOZKA"
   cp "${PROGRAMY[@]}" "$SLOZKA/"
   klientska_knihovna "$SLOZKA"
+  knihovny_aktualizace "$SLOZKA"
   kopirovat_dll "$SLOZKA" "$SLOZKA"/*.exe "$SLOZKA"/*.dll
   kontrola_slozky "$SLOZKA" || { zprava "the program folder is incomplete"; exit 1; }
   # The folder is for running, not debugging: the debug information stays in build-windows/.

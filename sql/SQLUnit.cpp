@@ -135,6 +135,7 @@ void Zapomenout_Pripojeni(TSQL& SQL) {
 void Pokus_O_Spojeni(TSQL& SQL, const std::string& Host, const std::string& User,
                      const std::string& Heslo, int32_t Port) {
   Uvolnit_Spojeni(SQL);
+  MySQL_Pred_Spojenim(SQL_TLS);
   SQL.Spojeni = MySQL.mysql_init(nullptr);
   if (SQL.Spojeni == nullptr) return;
   // Without these a server that accepts and never answers would block the only thread

@@ -53,3 +53,23 @@ bool MySQL_Pouzitelna() {
          MySQL.mysql_fetch_fields && MySQL.mysql_fetch_row && MySQL.mysql_fetch_lengths &&
          MySQL.mysql_free_result && MySQL.mysql_close;
 }
+
+bool MySQL_Usporne_TLS = false;
+
+void MySQL_Pred_Spojenim(bool TLS) {
+  static bool Prvni = true;
+  if (!Prvni) return;
+  Prvni = false;
+  if (TLS || !MySQL_Usporne_TLS) return;
+  void* Tls = platforma::Knihovna_Nactena(platforma::Knihovna_TLS_Klienta);
+  if (Tls == nullptr) return;
+  // OpenSSL starts each part once per process: the first call that declines a part
+  // decides it for every later one, the client library's own included.
+  constexpr uint64_t kBez_Textu_Chyb = 0x00000001;       // OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS
+  constexpr uint64_t kBez_Konfigurace = 0x00000080;      // OPENSSL_INIT_NO_LOAD_CONFIG
+  constexpr uint64_t kBez_Textu_Chyb_SSL = 0x00100000;   // OPENSSL_INIT_NO_LOAD_SSL_STRINGS
+  using TInit = int (*)(uint64_t, const void*);
+  if (auto Init = reinterpret_cast<TInit>(platforma::Knihovna_Symbol(Tls, "OPENSSL_init_ssl")))
+    Init(kBez_Textu_Chyb | kBez_Konfigurace | kBez_Textu_Chyb_SSL, nullptr);
+  platforma::Knihovna_Uvolnit(Tls);
+}

@@ -70,6 +70,15 @@ extern std::string MySQL_Jmeno_Knihovny;
 uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru);
 void MySQL_Uvolnit();
 
+// A program that speaks TLS to nobody but its control database (the watchdog, which
+// never updates itself) sets this. Then, when its first connection runs without TLS, the
+// client library's TLS library is started without its configuration file and its error
+// texts, which such a process never uses (about 1.5 MB of memory per process with
+// OpenSSL); TLS set on later still works, with OpenSSL's built-in defaults.
+extern bool MySQL_Usporne_TLS;
+// Called before every new connection handle; acts once per process, before the first.
+void MySQL_Pred_Spojenim(bool TLS);
+
 // True when a library is loaded and has every entry point the program calls. A library
 // that lacks one of them is refused like a missing one when a database is opened.
 bool MySQL_Pouzitelna();

@@ -1,7 +1,5 @@
 #include "update/Aktualizace_Software_Class.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -14,6 +12,7 @@
 #include "platform/Soubor_Obsah.h"
 #include "platform/Soubory_Aktualizace.h"
 #include "ui/Aplikace.h"
+#include "update/Knihovny_Aktualizace.h"
 #include "update/Nastaveni_Aktualizace.h"
 #include "update/Overeni_Podpisu.h"
 #include "util/Kopie_souboru.h"
@@ -285,7 +284,9 @@ std::pair<std::string, std::string> T_Aktualizace_Software_Logovani::Externi_IP(
   }
   if (fd < 0) return {};
 
-  CURL* h = curl_easy_init();
+  // No library: the header gets empty values, as without network.
+  const TCurl* K = Curl();
+  CURL* h = K != nullptr ? K->easy_init() : nullptr;
   bool ok = false;
   if (h != nullptr) {
     struct Cil {
@@ -301,21 +302,21 @@ std::pair<std::string, std::string> T_Aktualizace_Software_Logovani::Externi_IP(
       return c->ok ? V * N : 0;
     };
     const std::string url = Cp1250_Na_Utf8(sluzba) + "/json";
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    K->easy_setopt(h, CURLOPT_URL, url.c_str());
+    K->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    K->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    K->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    K->easy_setopt(h, CURLOPT_MAXREDIRS, 3L);
+    K->easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    K->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     // Without network or with a service that does not answer, the header gets empty
     // values after at most 5 s of connecting or 10 s in all, and the block goes on.
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, zapis);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &cil);
-    ok = curl_easy_perform(h) == CURLE_OK && cil.ok;
-    curl_easy_cleanup(h);
+    K->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 5L);
+    K->easy_setopt(h, CURLOPT_TIMEOUT, 10L);
+    K->easy_setopt(h, CURLOPT_WRITEFUNCTION, zapis);
+    K->easy_setopt(h, CURLOPT_WRITEDATA, &cil);
+    ok = K->easy_perform(h) == CURLE_OK && cil.ok;
+    K->easy_cleanup(h);
   }
   ok = platforma::Zavrit_Soubor(fd) && ok;
   std::pair<std::string, std::string> v;
@@ -392,6 +393,9 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
     Disconnect();
     return Vysledek;
   };
+  // The update's libraries are loaded here, the first time a check needs them.
+  if (Curl() == nullptr) return chyba(Chybi_Knihovna(Knihovna_Curl), -8);
+  if (Sodium() == nullptr) return chyba(Chybi_Knihovna(Knihovna_Sodium), -8);
 
   // An override file of the application directory comes first.
   bool prepis = false, jen_jednou = false;
@@ -602,6 +606,7 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   Logovani->Zahajit();
   Logovani->Zapsat(CZ("Spuštěna aktualizace"));
   if (const int c = Connect(Login); c != 0) {
+    if (Curl() == nullptr) Logovani->Zapsat(CZ("Aktualizace: chyba: ") + Chybi_Knihovna(Knihovna_Curl));
     Logovani->Zapsat("Aktualizace: chyba: FTP.Connect");
     Logovani->Ukoncit();
     return 100 + c;

@@ -86,7 +86,8 @@ class T_Aktualizace_Software : public T_FTP {
   ~T_Aktualizace_Software() override;
 
   // N > 0 files to update; 0 nothing newer; -1..-6 the server's update directory is
-  // unusable; -7 the server list has no valid signature; -100 no source; -200 no
+  // unusable; -7 the server list has no valid signature; -8 a library of the update
+  // cannot be loaded (named in the log); -100 no source; -200 no
   // source answered; -301..-303 listing failed.
   virtual int Test_Aktualizace(const T_FTP_Loginy& Loginy);
 

@@ -1,10 +1,9 @@
 #include "update/FTP_Class.h"
+#include "update/Knihovny_Aktualizace.h"
 
-#include <curl/curl.h>
 
 #include <chrono>
 #include <cmath>
-#include <mutex>
 
 #include "config/Ini_Soubor.h"
 #include "platform/Platforma.h"
@@ -36,11 +35,6 @@ using THodiny = std::chrono::steady_clock;
 // Settings in seconds as libcurl's milliseconds; capped so a 32-bit long holds them.
 long Milisekundy(int32_t Sekundy) {
   return static_cast<long>(std::min<int32_t>(Sekundy, 2000000)) * 1000L;
-}
-
-void Inicializovat_Curl() {
-  static std::once_flag jednou;
-  std::call_once(jednou, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // A host text may carry ":port"; anything that would change what the URL means is
@@ -122,29 +116,30 @@ struct T_FTP::TKlient {
   std::string Odpovedi;               // server replies to the last request
   TNastaveni_Aktualizace N;           // limits and TLS, read on every Connect
   T_FTP* Vlastnik = nullptr;
+  const TCurl* C = nullptr;           // the loaded libcurl; none: no handles either
 
-  explicit TKlient(T_FTP* V) : Vlastnik(V) {
-    Inicializovat_Curl();
-    h = curl_easy_init();
-    m = curl_multi_init();
+  explicit TKlient(T_FTP* V) : Vlastnik(V), C(Curl()) {
+    if (C == nullptr) return;  // the library is missing: no client
+    h = C->easy_init();
+    m = C->multi_init();
     if (m == nullptr && h != nullptr) {
-      curl_easy_cleanup(h);
+      C->easy_cleanup(h);
       h = nullptr;
     }
   }
   ~TKlient() {
-    if (h != nullptr) curl_easy_cleanup(h);
-    if (m != nullptr) curl_multi_cleanup(m);  // closes the connection it holds
+    if (h != nullptr) C->easy_cleanup(h);
+    if (m != nullptr) C->multi_cleanup(m);  // closes the connection it holds
   }
   TKlient(const TKlient&) = delete;
   TKlient& operator=(const TKlient&) = delete;
 
   std::string Escapovat(const std::string& Cast) const {
     const std::string utf8 = Cp1250_Na_Utf8(Cast);
-    char* e = curl_easy_escape(h, utf8.c_str(), static_cast<int>(utf8.size()));
+    char* e = C->easy_escape(h, utf8.c_str(), static_cast<int>(utf8.size()));
     if (e == nullptr) return std::string();
     std::string v = e;
-    curl_free(e);
+    C->free(e);
     return v;
   }
 
@@ -164,37 +159,37 @@ struct T_FTP::TKlient {
   // Fresh options for one request that must end within Limit_ms: whatever the last
   // request set is forgotten, the connection stays.
   void Pripravit(const std::string& Adresa, long Limit_ms) {
-    curl_easy_reset(h);
+    C->easy_reset(h);
     Odpovedi.clear();
-    curl_easy_setopt(h, CURLOPT_URL, Adresa.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(h, CURLOPT_USERNAME, User.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, Heslo.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 0L);  // PASV, which every update server speaks
-    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kPripojeni_s);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kOdpoved_s);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kPomalost_s);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Limit_ms > 0 ? Limit_ms : 1L);
+    C->easy_setopt(h, CURLOPT_URL, Adresa.c_str());
+    C->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    C->easy_setopt(h, CURLOPT_USERNAME, User.c_str());
+    C->easy_setopt(h, CURLOPT_PASSWORD, Heslo.c_str());
+    C->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    C->easy_setopt(h, CURLOPT_FTP_USE_EPSV, 0L);  // PASV, which every update server speaks
+    C->easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    C->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kPripojeni_s);
+    C->easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kOdpoved_s);
+    C->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    C->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kPomalost_s);
+    C->easy_setopt(h, CURLOPT_TIMEOUT_MS, Limit_ms > 0 ? Limit_ms : 1L);
     if (N.FTP_TLS) {
       // Explicit FTPS: AUTH TLS before the login, protected data connections, and the
       // server's certificate checked against the CA file and the host name. A server
       // without TLS is refused.
-      curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-      curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-      curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-      curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+      C->easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+      C->easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+      C->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+      C->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
       if (!N.FTP_CA_Soubor.empty()) {
         const std::string ca = Cp1250_Na_Utf8(N.FTP_CA_Soubor);
-        curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
+        C->easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
       }
     }
-    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Pridat_Do_Textu);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &Odpovedi);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Zahodit);
+    C->easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
+    C->easy_setopt(h, CURLOPT_HEADERFUNCTION, Pridat_Do_Textu);
+    C->easy_setopt(h, CURLOPT_HEADERDATA, &Odpovedi);
+    C->easy_setopt(h, CURLOPT_WRITEFUNCTION, Zahodit);
   }
 
   // Runs the prepared request. The multi interface is driven here with short waits:
@@ -202,23 +197,23 @@ struct T_FTP::TKlient {
   // of its wait and would sleep a whole second on every transfer. The time-outs set in
   // Pripravit still end a request that hangs.
   CURLcode Provest() {
-    if (curl_multi_add_handle(m, h) != CURLM_OK) return CURLE_FAILED_INIT;
+    if (C->multi_add_handle(m, h) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode vysledek = CURLE_OK;
     int bezi = 1;
     while (bezi > 0) {
-      if (curl_multi_perform(m, &bezi) != CURLM_OK) {
+      if (C->multi_perform(m, &bezi) != CURLM_OK) {
         vysledek = CURLE_FAILED_INIT;
         break;
       }
-      if (bezi > 0 && curl_multi_poll(m, nullptr, 0, 10, nullptr) != CURLM_OK) {
+      if (bezi > 0 && C->multi_poll(m, nullptr, 0, 10, nullptr) != CURLM_OK) {
         vysledek = CURLE_FAILED_INIT;
         break;
       }
     }
     int zbyva = 0;
-    while (CURLMsg* zprava = curl_multi_info_read(m, &zbyva))
+    while (CURLMsg* zprava = C->multi_info_read(m, &zbyva))
       if (zprava->msg == CURLMSG_DONE && zprava->easy_handle == h) vysledek = zprava->data.result;
-    curl_multi_remove_handle(m, h);
+    C->multi_remove_handle(m, h);
     return vysledek;
   }
 
@@ -226,7 +221,7 @@ struct T_FTP::TKlient {
   // for a name, asks for its size.
   CURLcode Bez_Prenosu(const std::string& Adresa, long Limit_ms) {
     Pripravit(Adresa, Limit_ms);
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    C->easy_setopt(h, CURLOPT_NOBODY, 1L);
     return Provest();
   }
   CURLcode Prikaz(const std::string& Adresa) {
@@ -234,9 +229,9 @@ struct T_FTP::TKlient {
   }
 
   void Sledovat_Prubeh() {
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TKlient::Prubeh);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    C->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    C->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TKlient::Prubeh);
+    C->easy_setopt(h, CURLOPT_XFERINFODATA, this);
   }
 
   static int Prubeh(void* Klient, curl_off_t, curl_off_t Stazeno, curl_off_t, curl_off_t) {
@@ -335,8 +330,8 @@ bool T_FTP::Vytvorit_Vzdaleny_Adresar(const std::string& Adresar) {
   cesta.push_back(Adresar);
   // Entering a missing directory makes it (MKD) first.
   FTP->Pripravit(FTP->Url(FTP->Absolutni, cesta, ""), Milisekundy(FTP->N.FTP_Limit_Prikazu));
-  curl_easy_setopt(FTP->h, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(FTP->h, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
+  FTP->C->easy_setopt(FTP->h, CURLOPT_NOBODY, 1L);
+  FTP->C->easy_setopt(FTP->h, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
   return FTP->Provest() == CURLE_OK;
 }
 
@@ -367,9 +362,9 @@ int T_FTP::Seznam(T_FTP_Soubory& Cil, bool Adresare) {
       return V * N;
     };
     FTP->Pripravit(FTP->Url(""), zbyva_ms());
-    curl_easy_setopt(FTP->h, CURLOPT_DIRLISTONLY, 1L);  // NLST
-    curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, pridat);
-    curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &vypis);
+    FTP->C->easy_setopt(FTP->h, CURLOPT_DIRLISTONLY, 1L);  // NLST
+    FTP->C->easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, pridat);
+    FTP->C->easy_setopt(FTP->h, CURLOPT_WRITEDATA, &vypis);
     if (FTP->Provest() != CURLE_OK) return 2;
     jmena = Radky(vypis.text);
     if (jmena.size() > static_cast<size_t>(FTP->N.FTP_Max_Polozek)) return 2;
@@ -420,9 +415,9 @@ int T_FTP::Download(const std::string& Vzdaleny, const std::string& Lokalni, int
         return c->ok ? V * N : 0;
       };
       FTP->Pripravit(FTP->Url(Vzdaleny), Milisekundy(FTP->N.FTP_Limit_Prenosu));
-      curl_easy_setopt(FTP->h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cil.nejvic));
-      curl_easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, zapis);
-      curl_easy_setopt(FTP->h, CURLOPT_WRITEDATA, &cil);
+      FTP->C->easy_setopt(FTP->h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cil.nejvic));
+      FTP->C->easy_setopt(FTP->h, CURLOPT_WRITEFUNCTION, zapis);
+      FTP->C->easy_setopt(FTP->h, CURLOPT_WRITEDATA, &cil);
       FTP->Sledovat_Prubeh();
       const CURLcode r = FTP->Provest();
       const bool zavreno = platforma::Zavrit_Soubor(fd);
@@ -453,10 +448,10 @@ int T_FTP::Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64
       return n;
     };
     FTP->Pripravit(FTP->Url(Vzdaleny), Milisekundy(FTP->N.FTP_Limit_Prenosu));
-    curl_easy_setopt(FTP->h, CURLOPT_UPLOAD, 1L);  // STOR replaces a file of that name
-    curl_easy_setopt(FTP->h, CURLOPT_READFUNCTION, cteni);
-    curl_easy_setopt(FTP->h, CURLOPT_READDATA, &zdroj);
-    curl_easy_setopt(FTP->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(obsah.size()));
+    FTP->C->easy_setopt(FTP->h, CURLOPT_UPLOAD, 1L);  // STOR replaces a file of that name
+    FTP->C->easy_setopt(FTP->h, CURLOPT_READFUNCTION, cteni);
+    FTP->C->easy_setopt(FTP->h, CURLOPT_READDATA, &zdroj);
+    FTP->C->easy_setopt(FTP->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(obsah.size()));
     if (FTP->Provest() == CURLE_OK) vysledek = 0;
   }
   Skryt_Prubeh();

@@ -1,11 +1,10 @@
 #include "update/Overeni_Podpisu.h"
 
-#include <sodium.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "platform/Platforma.h"
+#include "update/Knihovny_Aktualizace.h"
 #include "util/Text.h"
 
 namespace {
@@ -14,10 +13,10 @@ constexpr size_t kId = 8;
 constexpr size_t kKlic = crypto_sign_PUBLICKEYBYTES;  // 32
 constexpr size_t kPodpis = crypto_sign_BYTES;         // 64
 
-bool Z_Base64(const std::string& Text, std::vector<unsigned char>& Data) {
+bool Z_Base64(const TSodium& S, const std::string& Text, std::vector<unsigned char>& Data) {
   Data.assign(Text.size(), 0);
   size_t delka = 0;
-  if (sodium_base642bin(Data.data(), Data.size(), Text.data(), Text.size(), nullptr, &delka,
+  if (S.base642bin(Data.data(), Data.size(), Text.data(), Text.size(), nullptr, &delka,
                         nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
     return false;
   Data.resize(delka);
@@ -71,9 +70,10 @@ TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podp
 
 TOvereni Overit_Podpis_Obsahu(const std::string& obsah, const std::string& podpis_text,
                               const std::string& Nazev, const std::string& Verejny_Klic) {
-  if (sodium_init() < 0) return TOvereni::Spatny_Klic;
+  const TSodium* S = Sodium();
+  if (S == nullptr) return TOvereni::Chybi_Knihovna;
   std::vector<unsigned char> klic;
-  if (!Z_Base64(Orezat(Verejny_Klic), klic) || klic.size() != 2 + kId + kKlic || klic[0] != 'E' ||
+  if (!Z_Base64(*S, Orezat(Verejny_Klic), klic) || klic.size() != 2 + kId + kKlic || klic[0] != 'E' ||
       klic[1] != 'd')
     return TOvereni::Spatny_Klic;
   const unsigned char* verejny = klic.data() + 2 + kId;
@@ -85,31 +85,31 @@ TOvereni Overit_Podpis_Obsahu(const std::string& obsah, const std::string& podpi
       r[2].rfind(kDuveryhodny, 0) != 0)
     return TOvereni::Vadny_Podpis;
   std::vector<unsigned char> podpis, globalni;
-  if (!Z_Base64(r[1], podpis) || podpis.size() != 2 + kId + kPodpis || !Z_Base64(r[3], globalni) ||
+  if (!Z_Base64(*S, r[1], podpis) || podpis.size() != 2 + kId + kPodpis || !Z_Base64(*S, r[3], globalni) ||
       globalni.size() != kPodpis)
     return TOvereni::Vadny_Podpis;
   const bool predhash = podpis[0] == 'E' && podpis[1] == 'D';
   if (!predhash && !(podpis[0] == 'E' && podpis[1] == 'd')) return TOvereni::Vadny_Podpis;
-  if (sodium_memcmp(podpis.data() + 2, klic.data() + 2, kId) != 0) return TOvereni::Cizi_Klic;
+  if (S->memcmp(podpis.data() + 2, klic.data() + 2, kId) != 0) return TOvereni::Cizi_Klic;
 
   const auto* data = reinterpret_cast<const unsigned char*>(obsah.data());
   unsigned char hash[crypto_generichash_BYTES_MAX];  // 64: BLAKE2b-512
   const unsigned char* zprava = data;
   unsigned long long delka = obsah.size();
   if (predhash) {
-    crypto_generichash(hash, sizeof hash, data, obsah.size(), nullptr, 0);
+    S->crypto_generichash(hash, sizeof hash, data, obsah.size(), nullptr, 0);
     zprava = hash;
     delka = sizeof hash;
   }
   const unsigned char* sig = podpis.data() + 2 + kId;
-  if (crypto_sign_verify_detached(sig, zprava, delka, verejny) != 0)
+  if (S->crypto_sign_verify_detached(sig, zprava, delka, verejny) != 0)
     return TOvereni::Neplatny_Podpis;
 
   // The trusted comment is signed together with the signature.
   std::vector<unsigned char> globalni_zprava(sig, sig + kPodpis);
   const std::string komentar = r[2].substr(kDuveryhodny.size());
   globalni_zprava.insert(globalni_zprava.end(), komentar.begin(), komentar.end());
-  if (crypto_sign_verify_detached(globalni.data(), globalni_zprava.data(), globalni_zprava.size(),
+  if (S->crypto_sign_verify_detached(globalni.data(), globalni_zprava.data(), globalni_zprava.size(),
                                   verejny) != 0)
     return TOvereni::Neplatny_Komentar;
   if (!Komentar_Jmenuje(komentar, Nazev)) return TOvereni::Cizi_Nazev;
@@ -117,10 +117,12 @@ TOvereni Overit_Podpis_Obsahu(const std::string& obsah, const std::string& podpi
 }
 
 std::string Otisk_Sha256(const std::string& Obsah) {
+  const TSodium* S = Sodium();
+  if (S == nullptr) return std::string();  // matches no recorded hash
   unsigned char h[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size());
+  S->crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size());
   char hex[2 * crypto_hash_sha256_BYTES + 1];
-  sodium_bin2hex(hex, sizeof hex, h, sizeof h);
+  S->bin2hex(hex, sizeof hex, h, sizeof h);
   return hex;
 }
 
@@ -137,6 +139,7 @@ std::string Popis_Overeni(TOvereni Vysledek) {
     case TOvereni::Cizi_Nazev: return CZ("podpis patří souboru jiného jména");
     case TOvereni::Chybi_Otisk: return CZ("seznam na serveru neuvádí otisk souboru");
     case TOvereni::Jiny_Otisk: return CZ("soubor neodpovídá otisku v seznamu na serveru");
+    case TOvereni::Chybi_Knihovna: return Chybi_Knihovna(Knihovna_Sodium);
   }
   return std::string();
 }

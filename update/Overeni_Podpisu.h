@@ -24,9 +24,11 @@ enum class TOvereni {
   Cizi_Nazev,          // the signature was made for a file of another name
   Chybi_Otisk,         // the signed server list names no SHA-256 for the file
   Jiny_Otisk,          // the file's bytes are not the ones the signed server list names
+  Chybi_Knihovna,      // the signature library cannot be loaded
 };
 
-// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+// SHA-256 of the bytes as 64 lower-case hexadecimal digits; empty when the signature
+// library cannot be loaded.
 std::string Otisk_Sha256(const std::string& Obsah);
 
 // Checks the bytes Obsah against the text of a signature file, for the file name Nazev

@@ -1,18 +1,20 @@
 #include "update/Publikace.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
 
 #include "platform/Soubory_Aktualizace.h"
 #include "update/Aktualizace_Software_Class.h"
+#include "update/Knihovny_Aktualizace.h"
 #include "update/Overeni_Podpisu.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace {
+
+// Every routine here runs after the entry points found the signature library loaded.
+const TSodium& S() { return *Sodium(); }
 
 const std::string kSeznam = "aktualizace.ini";
 const std::string kDokonceni = "aktualizace.dat";
@@ -30,7 +32,7 @@ struct TTajny_Klic {
   unsigned char Id[kId] = {};
   unsigned char Tajny[kTajny] = {};
   ~TTajny_Klic() {
-    sodium_memzero(Tajny, sizeof Tajny);
+    S().memzero(Tajny, sizeof Tajny);
   }
 };
 
@@ -48,10 +50,10 @@ bool Dekodovat_Klic(const std::string& Soubor, std::vector<unsigned char>& Data)
   std::string text;
   if (platforma::Precist_Soubor_Bez_Odkazu(Soubor, text, kMax_Klic) != 0) return false;
   const std::string b64 = Druhy_Radek(text);
-  sodium_memzero(text.data(), text.size());
+  S().memzero(text.data(), text.size());
   Data.assign(b64.size() + 1, 0);
   size_t delka = 0;
-  if (sodium_base642bin(Data.data(), Data.size(), b64.data(), b64.size(), nullptr, &delka, nullptr,
+  if (S().base642bin(Data.data(), Data.size(), b64.data(), b64.size(), nullptr, &delka, nullptr,
                         sodium_base64_VARIANT_ORIGINAL) != 0 ||
       delka != kCely_Klic || Data[0] != 'E' || Data[1] != 'd' || Data[4] != 'B' || Data[5] != '2')
     return false;
@@ -80,48 +82,48 @@ bool Nacist_Klic(const std::string& Soubor, const std::string& Heslo, TTajny_Kli
   unsigned char* const cislo = alg + 3 * kAlg + kSul + 2 * kLimit;
   if (kdf[0] == 'S' && kdf[1] == 'c') {
     unsigned char proud[kKlic_Cislo];
-    if (crypto_pwhash_scryptsalsa208sha256(proud, sizeof proud, Heslo.data(), Heslo.size(), sul,
+    if (S().crypto_pwhash_scryptsalsa208sha256(proud, sizeof proud, Heslo.data(), Heslo.size(), sul,
                                            Cislo_LE(limity), static_cast<size_t>(Cislo_LE(limity + kLimit))) != 0) {
       Chyba = CZ("heslo klíče nelze použít (málo paměti)");
-      sodium_memzero(d.data(), d.size());
+      S().memzero(d.data(), d.size());
       return false;
     }
     for (size_t i = 0; i < kKlic_Cislo; ++i) cislo[i] ^= proud[i];
-    sodium_memzero(proud, sizeof proud);
+    S().memzero(proud, sizeof proud);
   } else if (kdf[0] != 0 || kdf[1] != 0) {
     Chyba = CZ("tajný klíč nelze přečíst (neznámá ochrana) ") + Soubor;
     return false;
   }
   unsigned char kontrola[kKontrola];
   crypto_generichash_state h;
-  crypto_generichash_init(&h, nullptr, 0, sizeof kontrola);
-  crypto_generichash_update(&h, alg, kAlg);
-  crypto_generichash_update(&h, cislo, kId + kTajny);
-  crypto_generichash_final(&h, kontrola, sizeof kontrola);
+  S().crypto_generichash_init(&h, nullptr, 0, sizeof kontrola);
+  S().crypto_generichash_update(&h, alg, kAlg);
+  S().crypto_generichash_update(&h, cislo, kId + kTajny);
+  S().crypto_generichash_final(&h, kontrola, sizeof kontrola);
   // A key saved without a password (minisign -W) carries no checksum (all zero); the
   // key pair itself must then agree: the public half the secret key holds is the one
   // its seed gives.
   static const unsigned char kNuly[kKontrola] = {};
   const bool bez_hesla = kdf[0] == 0 && kdf[1] == 0;
   unsigned char verejny[crypto_sign_PUBLICKEYBYTES], tajny[kTajny];
-  crypto_sign_seed_keypair(verejny, tajny, cislo + kId);
-  sodium_memzero(tajny, sizeof tajny);
-  const bool ok = (sodium_memcmp(kontrola, cislo + kId + kTajny, kKontrola) == 0 ||
-                   (bez_hesla && sodium_memcmp(kNuly, cislo + kId + kTajny, kKontrola) == 0)) &&
-                  sodium_memcmp(verejny, cislo + kId + crypto_sign_SEEDBYTES, sizeof verejny) == 0;
+  S().crypto_sign_seed_keypair(verejny, tajny, cislo + kId);
+  S().memzero(tajny, sizeof tajny);
+  const bool ok = (S().memcmp(kontrola, cislo + kId + kTajny, kKontrola) == 0 ||
+                   (bez_hesla && S().memcmp(kNuly, cislo + kId + kTajny, kKontrola) == 0)) &&
+                  S().memcmp(verejny, cislo + kId + crypto_sign_SEEDBYTES, sizeof verejny) == 0;
   if (ok) {
     std::copy(cislo, cislo + kId, Klic.Id);
     std::copy(cislo + kId, cislo + kId + kTajny, Klic.Tajny);
   } else {
     Chyba = CZ("chybné heslo tajného klíče nebo poškozený klíč ") + Soubor;
   }
-  sodium_memzero(d.data(), d.size());
+  S().memzero(d.data(), d.size());
   return ok;
 }
 
 std::string Base64(const unsigned char* Data, size_t Delka) {
   std::string t(sodium_base64_ENCODED_LEN(Delka, sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(t.data(), t.size(), Data, Delka, sodium_base64_VARIANT_ORIGINAL);
+  S().bin2base64(t.data(), t.size(), Data, Delka, sodium_base64_VARIANT_ORIGINAL);
   t.resize(t.size() - 1);  // the closing zero
   return t;
 }
@@ -130,18 +132,18 @@ std::string Base64(const unsigned char* Data, size_t Delka) {
 // called Nazev.
 std::string Podpis(const std::string& Obsah, const std::string& Nazev, const TTajny_Klic& Klic) {
   unsigned char hash[crypto_generichash_BYTES_MAX];
-  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size(),
+  S().crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size(),
                      nullptr, 0);
   unsigned char podpis[kAlg + kId + crypto_sign_BYTES] = {'E', 'D'};
   std::copy(Klic.Id, Klic.Id + kId, podpis + kAlg);
   unsigned char* const sig = podpis + kAlg + kId;
-  crypto_sign_detached(sig, nullptr, hash, sizeof hash, Klic.Tajny);
+  S().crypto_sign_detached(sig, nullptr, hash, sizeof hash, Klic.Tajny);
   const std::string komentar = "timestamp:" + std::to_string(static_cast<long long>(std::time(nullptr))) +
                                "\tfile:" + Cp1250_Na_Utf8(Nazev) + "\thashed";
   std::vector<unsigned char> zprava(sig, sig + crypto_sign_BYTES);
   zprava.insert(zprava.end(), komentar.begin(), komentar.end());
   unsigned char globalni[crypto_sign_BYTES];
-  crypto_sign_detached(globalni, nullptr, zprava.data(), zprava.size(), Klic.Tajny);
+  S().crypto_sign_detached(globalni, nullptr, zprava.data(), zprava.size(), Klic.Tajny);
   return "untrusted comment: signature from minisign secret key\n" + Base64(podpis, sizeof podpis) +
          "\ntrusted comment: " + komentar + "\n" + Base64(globalni, sizeof globalni) + "\n";
 }
@@ -154,17 +156,17 @@ bool Konci_Na(const std::string& Text, const std::string& Konec) {
 
 bool Klic_Ma_Heslo(const std::string& Soubor_Klice) {
   std::vector<unsigned char> d;
-  if (sodium_init() < 0 || !Dekodovat_Klic(Soubor_Klice, d)) return false;
+  if (Sodium() == nullptr || !Dekodovat_Klic(Soubor_Klice, d)) return false;
   const bool heslo = d[kAlg] == 'S' && d[kAlg + 1] == 'c';
-  sodium_memzero(d.data(), d.size());
+  S().memzero(d.data(), d.size());
   return heslo;
 }
 
 bool Publikovat(const std::string& Slozka, const std::string& Soubor_Klice, const std::string& Heslo,
                 std::vector<TPublikovany_Soubor>& Soubory, std::string& Chyba) {
   Soubory.clear();
-  if (sodium_init() < 0) {
-    Chyba = "libsodium";
+  if (Sodium() == nullptr) {
+    Chyba = Chybi_Knihovna(Knihovna_Sodium);
     return false;
   }
   std::vector<platforma::TPolozka_Adresare> polozky;

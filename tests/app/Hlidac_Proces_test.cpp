@@ -119,6 +119,21 @@ class Hlidac_Proces : public test::Slozka_Programu {
     return Pid;
   }
 
+  // A watchdog of a remote job (lower-case ASCII name) whose run stays active, once it
+  // is watching: its lookup line stands in the log.
+  QProcess& Hlidajici(const std::string& Zaloha) {
+    const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
+    Sql("insert into trivasto (pc, data_name, data_host, zdroj) values "
+        "(\"JINY\", \"" + Zaloha + "\", \"JINY\", \"" + Share + "\")");
+    Sql("insert into trivasto_log (pc, data_name, posledni_aktivita) values "
+        "(\"JINY\", \"" + Zaloha + "\", now() + interval 1 hour)");
+    QProcess& Hlidac = Spustit_Hlidace(QString::fromStdString(Zaloha));
+    const std::string Velke = Velka_Pismena(Zaloha);
+    for (int i = 0; i < 200 && Log(Velke, "_OK.log").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Hlidac;
+  }
+
   std::vector<int64_t> Procesy;
 };
 
@@ -240,15 +255,7 @@ TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
 
 TEST_F(Hlidac_Proces, SecondCopyForTheSameJobEndsWithoutALine) {
   Zapsat_Ini(60);
-  const std::string Share = "\\\\\\\\" + Cp1250_Na_Utf8(Pc) + "\\\\data";
-  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values "
-      "(\"JINY\", \"dvakrat\", \"JINY\", \"" + Share + "\")");
-  Sql("insert into trivasto_log (pc, data_name, posledni_aktivita) values "
-      "(\"JINY\", \"dvakrat\", now() + interval 1 hour)");
-  QProcess& Prvni = Spustit_Hlidace("dvakrat");
-  // The first copy is watching once its lookup line stands in the log.
-  for (int i = 0; i < 200 && Log("DVAKRAT", "_OK.log").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  QProcess& Prvni = Hlidajici("dvakrat");
   ASSERT_EQ(Log("DVAKRAT", "_OK.log").size(), 1u);
 
   QProcess& Druhy = Spustit_Hlidace("dvakrat");
@@ -257,6 +264,20 @@ TEST_F(Hlidac_Proces, SecondCopyForTheSameJobEndsWithoutALine) {
   EXPECT_EQ(Log("DVAKRAT", "_OK.log").size(), 1u);
   EXPECT_TRUE(Log("DVAKRAT", "_ERRORS.log").empty());
   EXPECT_EQ(Prvni.state(), QProcess::Running);
+}
+
+// The watchdog never updates itself: between its checks it holds the client library
+// of the database, and neither the update's FTP/HTTP client nor its signature library.
+TEST_F(Hlidac_Proces, WatchingWatchdogHoldsNeitherLibraryOfTheUpdate) {
+  QProcess& Hlidac = Hlidajici("pamet");
+  ASSERT_EQ(Log("PAMET", "_OK.log").size(), 1u);
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // past its first check
+  ASSERT_EQ(Hlidac.state(), QProcess::Running);
+
+  const std::string Mapy = test::Precist("/proc/" + std::to_string(Hlidac.processId()) + "/maps");
+  EXPECT_NE(Mapy.find("/libmariadb.so"), std::string::npos) << Mapy;
+  EXPECT_EQ(Mapy.find("/libcurl"), std::string::npos);
+  EXPECT_EQ(Mapy.find("/libsodium"), std::string::npos);
 }
 
 TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {

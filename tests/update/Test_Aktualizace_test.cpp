@@ -8,6 +8,9 @@
 #include "Servery.h"
 #include "common/Proces.h"
 #include "update/Aktualizace_Software_Class.h"
+#include "update/Knihovny_Aktualizace.h"
+#include "update/Overeni_Podpisu.h"
+#include "update/Publikace.h"
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -283,6 +286,44 @@ TEST_F(KontrolaTest, NothingNewerGivesZeroEvenWithoutFinishingProgram) {
   EXPECT_TRUE(a.Soubory.empty());
   EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250("Ukončen test aktualizace: žádná nová aktualizace (") +
                                    Cesta_Programu() + ": 7)");
+}
+
+// The update's libraries are loaded by the check that needs them: one that cannot be
+// loaded ends the check with its own result and a line naming the file, and a check
+// after it is back loads it and runs.
+TEST_F(KontrolaTest, MissingLibraryEndsTheCheckAndNamesIt) {
+  const fs::path d = Aktualizace("data.ini=2024-05-01\r\n");
+  Zapsat(d / "data.ini", "novy");
+  Zapsat(A() / "data.ini", "x");
+  Nastavit_Cas(A() / "data.ini", "2024-05-01 10:00");
+  const std::string chybi = Utf8_Na_Cp1250((A() / "chybí" / "knihovna").string());
+  for (std::string* knihovna : {&Knihovna_Curl, &Knihovna_Sodium}) {
+    SCOPED_TRACE(*knihovna);
+    const std::string puvodni = *knihovna;
+    *knihovna = chybi;
+    T_Aktualizace_Software a(false);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), -8);
+    EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250("Test aktualizace: chyba: nelze načíst knihovnu ") + chybi);
+    EXPECT_TRUE(a.Soubory.empty());
+    EXPECT_FALSE(a.Pripojeno());
+    *knihovna = puvodni;
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), 0);
+  }
+  // Without the signature library nothing passes as signed.
+  const std::string puvodni = Knihovna_Sodium;
+  Knihovna_Sodium = chybi;
+  EXPECT_EQ(Overit_Podpis(Utf8_Na_Cp1250((d / "aktualizace.ini").string()),
+                          Utf8_Na_Cp1250((d / "aktualizace.ini.minisig").string()), "aktualizace.ini",
+                          klic_->Verejny()),
+            TOvereni::Chybi_Knihovna);
+  EXPECT_EQ(Otisk_Sha256("x"), "");
+  // Nor can anything be published.
+  std::vector<TPublikovany_Soubor> soubory;
+  std::string duvod;
+  EXPECT_FALSE(Publikovat(Utf8_Na_Cp1250(d.string()), chybi, "", soubory, duvod));
+  EXPECT_EQ(duvod, Utf8_Na_Cp1250("nelze načíst knihovnu ") + chybi);
+  Knihovna_Sodium = puvodni;
+  EXPECT_EQ(Otisk_Sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(KontrolaSoubory, TextFileLinesJoinedWithCrLf) {

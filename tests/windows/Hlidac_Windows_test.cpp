@@ -5,6 +5,8 @@
 // as the Linux program's.
 
 #include <windows.h>
+// after windows.h
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -474,4 +476,38 @@ TEST_F(Hlidac_Windows, FailedStartIsAnErrorLineWithTheWindowsPathAndReason) {
   EXPECT_GT(Chyby[0].size(), Zacatek.size() + 1) << "no reason given: " << Chyby[0];
   EXPECT_EQ(Chyby[0].back(), ')') << Chyby[0];
   EXPECT_TRUE(P->Bezi());
+}
+
+// The watchdog never updates itself: between its checks it holds the client library of
+// the database and neither DLL of the update, though both lie in its folder.
+TEST_F(Hlidac_Windows, WatchingWatchdogHoldsNeitherLibraryOfTheUpdate) {
+  Zapsat_Ini(60);
+  Vzdalena_Zaloha("pamet", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
+  ASSERT_TRUE(fs::exists(Adresar / "libcurl.dll"));
+  ASSERT_TRUE(fs::exists(Adresar / "libsodium-23.dll"));
+  const auto P = Hlidac("pamet");
+  ASSERT_TRUE(Dockat([&] { return Log("PAMET", "_OK.log").size() == 1; }, 120));
+  Sleep(2000);  // past its first check
+  ASSERT_TRUE(P->Bezi());
+
+  HANDLE Proces = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, P->Id());
+  ASSERT_NE(Proces, nullptr);
+  std::vector<HMODULE> Moduly(1024);
+  DWORD Bajtu = 0;
+  const BOOL ok = K32EnumProcessModulesEx(Proces, Moduly.data(), static_cast<DWORD>(Moduly.size() * sizeof(HMODULE)),
+                                          &Bajtu, LIST_MODULES_ALL);
+  std::vector<std::string> Jmena;
+  for (DWORD i = 0; ok && i < Bajtu / sizeof(HMODULE) && i < Moduly.size(); ++i) {
+    wchar_t Jmeno[MAX_PATH] = {};
+    if (K32GetModuleBaseNameW(Proces, Moduly[i], Jmeno, MAX_PATH) > 0)
+      Jmena.push_back(Velka_Pismena(U8(Jmeno)));
+  }
+  CloseHandle(Proces);
+  ASSERT_TRUE(ok);
+  auto ma = [&](const char* Jmeno) { return std::find(Jmena.begin(), Jmena.end(), Jmeno) != Jmena.end(); };
+  std::string Vse;
+  for (const auto& j : Jmena) Vse += j + " ";
+  EXPECT_TRUE(ma("LIBMYSQL.DLL")) << Vse;
+  EXPECT_FALSE(ma("LIBCURL.DLL")) << Vse;
+  EXPECT_FALSE(ma("LIBSODIUM-23.DLL")) << Vse;
 }
