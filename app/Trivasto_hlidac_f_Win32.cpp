@@ -15,13 +15,18 @@ constexpr UINT WM_AKTIVACE = WM_APP + 1;
 class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
  public:
   explicit TForm1_Win32(TForm1_Udalosti& Form) : Form_(Form) {
-    Pismo_ = Pismo(form1::Pismo, form1::Stav_Bodu, true, true);
+    // The strip and its line in 96-DPI units, drawn at the DPI of the window's monitor.
+    M_.Dpi = Dpi_Okna(nullptr);
+    Pismo_ = Pismo(form1::Pismo, form1::Stav_Bodu, true, true, M_.Dpi);
     Stav_ = form1::Stav_Misto;
     Text_ = L"Label_Status";
     Barva_ = form1::Seda;
+    const TObdelnik& Misto = form1::Misto;
     Vytvorit(Z_Utf8(form1::Trida).c_str(),
              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0,
-             form1::Misto, Z_Utf8(form1::Titulek), nullptr);
+             {Misto.X, Misto.Y, M_.Na_Body(Misto.Sirka), M_.Na_Body(Misto.Vyska)},
+             Z_Utf8(form1::Titulek), nullptr);
+    if (Hwnd_ != nullptr && Dpi_Okna(Hwnd_) != M_.Dpi) Zmenit_Dpi(Dpi_Okna(Hwnd_), nullptr);
   }
 
   ~TForm1_Win32() override { DeleteObject(Pismo_); }
@@ -34,8 +39,8 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
   int Nastavit_Stav(const std::string& Text) override {
     Text_ = Z_Cp1250(Text);
     const SIZE s = Rozmer_Textu(Pismo_, Text_);
-    Stav_.Sirka = s.cx;
-    Stav_.Vyska = s.cy;
+    Stav_.Sirka = M_.Z_Bodu_Nahoru(s.cx);
+    Stav_.Vyska = M_.Z_Bodu_Nahoru(s.cy);
     InvalidateRect(Hwnd_, nullptr, TRUE);
     return Stav_.Sirka;
   }
@@ -73,7 +78,8 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
         HGDIOBJ Puvodni = SelectObject(dc, Pismo_);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, Na_Win32(form1::Stav_Barva));
-        TextOutW(dc, Stav_.X, Stav_.Y, Text_.c_str(), static_cast<int>(Text_.size()));
+        TextOutW(dc, M_.Na_Body(Stav_.X), M_.Na_Body(Stav_.Y), Text_.c_str(),
+                 static_cast<int>(Text_.size()));
         SelectObject(dc, Puvodni);
         EndPaint(Hwnd_, &ps);
         return 0;
@@ -92,6 +98,11 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
       case WM_AKTIVACE:
         Form_.FormActivate();
         return 0;
+      case WM_DPICHANGED:
+        // Moved to a monitor of another DPI (or its scaling changed): the same strip at
+        // the new DPI, where Windows suggests it.
+        Zmenit_Dpi(HIWORD(w), reinterpret_cast<const RECT*>(l));
+        return 0;
       case WM_USER:
         // Another copy for the same job asks for this window.
         Form_.Obslouzit_Instanci(form1::Trida, Titulek_Okna());
@@ -108,7 +119,28 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
   }
 
  private:
+  void Zmenit_Dpi(int Dpi, const RECT* Navrh) {
+    M_.Dpi = Dpi;
+    HFONT Nove = Pismo(form1::Pismo, form1::Stav_Bodu, true, true, Dpi);
+    if (Nove != nullptr) {
+      DeleteObject(Pismo_);
+      Pismo_ = Nove;
+    }
+    if (Navrh != nullptr) {
+      SetWindowPos(Hwnd_, nullptr, Navrh->left, Navrh->top, Navrh->right - Navrh->left,
+                   Navrh->bottom - Navrh->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      const LONG Styl = GetWindowLongW(Hwnd_, GWL_STYLE);
+      const LONG Styl_Ex = GetWindowLongW(Hwnd_, GWL_EXSTYLE);
+      const SIZE r = Rozmer_S_Ramem(static_cast<DWORD>(Styl), static_cast<DWORD>(Styl_Ex),
+                                    M_.Na_Body(form1::Misto.Sirka), M_.Na_Body(form1::Misto.Vyska));
+      SetWindowPos(Hwnd_, nullptr, 0, 0, r.cx, r.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(Hwnd_, nullptr, TRUE);
+  }
+
   TForm1_Udalosti& Form_;
+  TMeritko M_;
   HFONT Pismo_ = nullptr;
   TBarva Barva_;
   TObdelnik Stav_;

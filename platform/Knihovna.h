@@ -3,20 +3,36 @@
 // searches for them (a name with '/' is a path). Nothing here throws.
 
 #include <string>
+#include <vector>
 
 namespace platforma {
 
-// The MySQL client library loaded when no setting names another: the family's
-// "libmysql.dll" on Windows, MariaDB's Connector/C on Linux.
+// The MySQL client libraries tried in turn when no setting names one, for a program in
+// the folder Adresar. Windows: the family's "libmysql.dll" of the program's folder when
+// it loads into this process (a 32-bit one of the family's own programs does not), then
+// the library the program ships in its own folder, where no file of the family stands.
+// Linux: MariaDB's Connector/C by the system's search.
+// Moduly_Vedle_Knihovny: the authentication plugins stand in the folder "plugin" beside
+// the library that was loaded, and the library is told so; false where the system's
+// library keeps its own plugin folder.
 // Klic_Serveru_Pro_Caching_SHA2: whether the library's caching_sha2_password encrypts to
 // the server key file it is given (MYSQL_SERVER_PUBLIC_KEY). The Windows build's plugin
 // asks the server for its key all the same, so there the key file allows sha256_password
 // only.
+inline constexpr const char* Slozka_Modulu_MySQL = "plugin";
 #ifdef _WIN32
-inline constexpr const char* Vychozi_Knihovna_MySQL = "libmysql.dll";
+inline constexpr const char* Slozka_Knihoven_Programu = "hlidac_knihovny";
+inline std::vector<std::string> Vychozi_Knihovny_MySQL(const std::string& Adresar) {
+  return {Adresar + "\\libmysql.dll",
+          Adresar + "\\" + Slozka_Knihoven_Programu + "\\libmariadb.dll"};
+}
+inline constexpr bool Moduly_Vedle_Knihovny = true;
 inline constexpr bool Klic_Serveru_Pro_Caching_SHA2 = false;
 #else
-inline constexpr const char* Vychozi_Knihovna_MySQL = "libmariadb.so.3";
+inline std::vector<std::string> Vychozi_Knihovny_MySQL(const std::string&) {
+  return {"libmariadb.so.3"};
+}
+inline constexpr bool Moduly_Vedle_Knihovny = false;
 inline constexpr bool Klic_Serveru_Pro_Caching_SHA2 = true;
 #endif
 
@@ -45,6 +61,8 @@ void* Knihovna_Nacist(const std::string& Jmeno);
 // Address of an exported symbol, nullptr when the library has none of that name.
 void* Knihovna_Symbol(void* Knihovna, const char* Jmeno);
 void Knihovna_Uvolnit(void* Knihovna);
+// The file a loaded library was loaded from, as a full path; empty when unknown.
+std::string Soubor_Knihovny(void* Knihovna);
 
 // A library the program ships or relies on, by file name: on Linux where the system's
 // loader finds it; on Windows from the program's library folder, else from the program's

@@ -1,6 +1,7 @@
 #include "platform/Knihovna.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include "util/Text.h"
 
@@ -26,6 +27,14 @@ void* Knihovna_Symbol(void* Knihovna, const char* Jmeno) {
 
 void Knihovna_Uvolnit(void* Knihovna) {
   if (Knihovna != nullptr) dlclose(Knihovna);
+}
+
+std::string Soubor_Knihovny(void* Knihovna) {
+  link_map* Mapa = nullptr;
+  if (Knihovna == nullptr || dlinfo(Knihovna, RTLD_DI_LINKMAP, &Mapa) != 0 || Mapa == nullptr ||
+      Mapa->l_name == nullptr)
+    return {};
+  return Utf8_Na_Cp1250(Mapa->l_name);
 }
 
 bool Jmeno_Pro_Knihovnu(const std::string& Cesta, std::string& Jmeno) {

@@ -61,6 +61,29 @@ void Knihovna_Uvolnit(void* Knihovna) {
   if (Knihovna != nullptr) FreeLibrary(static_cast<HMODULE>(Knihovna));
 }
 
+std::string Soubor_Knihovny(void* Knihovna) {
+  if (Knihovna == nullptr) return {};
+  std::wstring Cesta(512, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(static_cast<HMODULE>(Knihovna), Cesta.data(),
+                                       static_cast<DWORD>(Cesta.size()));
+    if (n == 0) return {};
+    if (n < Cesta.size()) {
+      Cesta.resize(n);
+      break;
+    }
+    if (Cesta.size() >= 32768) return {};
+    Cesta.resize(Cesta.size() * 2);
+  }
+  // The plain form: the client library joins its plugin names to the folder with '/',
+  // which a "\\?\" path does not take.
+  if (Cesta.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    Cesta = L"\\\\" + Cesta.substr(8);
+  else if (Cesta.rfind(L"\\\\?\\", 0) == 0)
+    Cesta.erase(0, 4);
+  return Uzky_Text(Cesta);
+}
+
 bool Jmeno_Pro_Knihovnu(const std::string& Cesta, std::string& Jmeno) {
   Jmeno.clear();
   const std::wstring siroke = Siroky_Text(Cesta);

@@ -13,7 +13,8 @@
 # built from Debian's source packages into $TRIVASTO_WINDOWS_CACHE (/var/cache/trivasto-windows),
 # one folder per library and version, and reused from there: only the first run builds them
 # (about ten minutes on two cores). The program is built into build-windows/; the program folder
-# is build-windows/Trivasto/ and its zip build-windows/Trivasto-windows-x64.zip.
+# is build-windows/Trivasto/ and its zip build-windows/Trivasto-VERSION-windows-x64.zip, with the
+# zip's SHA-256 checksum beside it (.sha256, as sha256sum -c reads it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ZDROJ="$(pwd)"
@@ -48,6 +49,8 @@ PACKAGES=(
   cmake make pkg-config autoconf automake libtool dpkg-dev   # building the libraries
   googletest                                   # GoogleTest's sources
   zip                                          # the program folder's archive
+  gcc-mingw-w64-i686                           # 32-bit DLLs of a family's folder, for the tests
+  python3-pefile                               # reads the built files' manifest and version back
 )
 
 balicky() {
@@ -240,6 +243,7 @@ kopirovat_dll() {
   local fronta=("$@") hotovo=" " f jmeno cesta
   while [ ${#fronta[@]} -gt 0 ]; do
     f="${fronta[0]}"; fronta=("${fronta[@]:1}")
+    [ -f "$f" ] || continue   # a pattern that matched nothing
     for jmeno in $($MINGW-objdump -p "$f" | awk '/DLL Name:/ {print $3}'); do
       case "$hotovo" in *" ${jmeno,,} "*) continue ;; esac
       hotovo+="${jmeno,,} "
@@ -250,38 +254,52 @@ kopirovat_dll() {
   done
 }
 
-# The client library under the name the program loads by default, with the DLLs it needs.
+# The client library with its plugins, in the program's own folder inside the program
+# folder: hlidac_knihovny\libmariadb.dll (the library's own name) and its plugins in
+# hlidac_knihovny\plugin\. A family's folder may hold a 32-bit libmysql.dll and plugins of
+# the same names as ours, which copying our folder over it must not replace; the program
+# loads a libmysql.dll of its folder only when it is a 64-bit one, and otherwise its own.
 MARIADB_DLL="$(find "${PREFIXY[@]}" -name libmariadb.dll | head -n 1)"
 [ -n "$MARIADB_DLL" ] || { zprava "libmariadb.dll is missing in the cache"; exit 1; }
+KNIHOVNY=hlidac_knihovny
 # The authentication plugins a server may ask for beyond mysql_native_password (built into
 # the library): MySQL 8's default caching_sha2_password, sha256_password and MariaDB's
-# ed25519. Without a plugin folder set, the library loads a plugin by its bare name, which
-# the program has looked for in its own folder and Windows' only. dialog and mysql_clear_password
-# stay out: on a connection without TLS they would hand the password over in clear text.
+# ed25519. The program sets the library's plugin folder to the "plugin" folder beside the
+# library it loaded, so no plugin of another folder is loaded. dialog and
+# mysql_clear_password stay out: on a connection without TLS they would hand the password
+# over in clear text.
 ZASUVNE_MODULY=()
 for z in caching_sha2_password sha256_password client_ed25519; do
   cesta="$(dirname "$MARIADB_DLL")/plugin/$z.dll"
   [ -f "$cesta" ] || { zprava "the client library's plugin $z.dll is missing in the cache"; exit 1; }
   ZASUVNE_MODULY+=("$cesta")
 done
-# Copies the client library and its plugins into the folder $1, with the DLLs they need.
+# Copies the client library and its plugins into the folder $1/hlidac_knihovny, with the
+# DLLs they need beside the library.
 klientska_knihovna() {
-  kopie "$MARIADB_DLL" "$1/libmysql.dll"
-  local z
-  for z in "${ZASUVNE_MODULY[@]}"; do kopie "$z" "$1"; done
+  local k="$1/$KNIHOVNY" z
+  mkdir -p "$k/plugin"
+  kopie "$MARIADB_DLL" "$k/libmariadb.dll"
+  for z in "${ZASUVNE_MODULY[@]}"; do kopie "$z" "$k/plugin"; done
+  kopirovat_dll "$k" "$k/libmariadb.dll" "$k/plugin"/*.dll
 }
 # The update's libraries: the programs load them only when an update runs, so no program
-# imports them and they are copied by name, with the DLLs they need.
+# imports them; they are copied by name into $1/hlidac_knihovny, with the DLLs they need.
 KNIHOVNY_AKTUALIZACE=()
 for k in libcurl.dll libsodium-23.dll; do
   cesta="$(najdi_dll "$k")" || { zprava "$k is missing in the cache"; exit 1; }
   KNIHOVNY_AKTUALIZACE+=("$cesta")
 done
 knihovny_aktualizace() {
-  local k
-  for k in "${KNIHOVNY_AKTUALIZACE[@]}"; do kopie "$k" "$1"; done
+  local k="$1/$KNIHOVNY" c
+  mkdir -p "$k"
+  for c in "${KNIHOVNY_AKTUALIZACE[@]}"; do kopie "$c" "$k"; done
+  kopirovat_dll "$k" "$k/libcurl.dll" "$k/libsodium-23.dll"
 }
 mkdir -p "$BIN"
+# The library and plugins of the earlier layout, beside the programs, would be loaded first.
+rm -f "$BIN/libmysql.dll" "$BIN/caching_sha2_password.dll" "$BIN/sha256_password.dll" \
+      "$BIN/client_ed25519.dll"
 klientska_knihovna "$BIN"
 knihovny_aktualizace "$BIN"
 kopirovat_dll "$BIN" "$BIN"/*.exe "$BIN"/*.dll
@@ -293,6 +311,7 @@ SYSTEMOVE_DLL=(advapi32 bcrypt comctl32 crypt32 gdi32 kernel32 msvcrt secur32 sh
 kontrola_slozky() {
   local f jmeno chybi=0
   for f in "$1"/*.exe "$1"/*.dll; do
+    [ -f "$f" ] || continue
     for jmeno in $($MINGW-objdump -p "$f" | awk '/DLL Name:/ {print $3}'); do
       case " ${SYSTEMOVE_DLL[*]} " in *" $(basename "${jmeno,,}" .dll) "*) continue ;; esac
       # The file system is case-sensitive here and Windows' loader is not.
@@ -310,18 +329,25 @@ for p in Trivasto_hlidac.exe Trivasto_aktualizace.exe; do
   [ -f "$BIN/$p" ] && PROGRAMY+=("$BIN/$p")
 done
 if [ ${#PROGRAMY[@]} -eq 2 ]; then
+  # The project's one version number, from project() in CMakeLists.txt.
+  VERZE="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")"
+  [ -n "$VERZE" ] || { zprava "no project version in $BUILD_DIR/CMakeCache.txt"; exit 1; }
   SLOZKA="$BUILD_DIR/Trivasto"
-  rm -rf "$SLOZKA" "$BUILD_DIR/Trivasto-windows-x64.zip"
+  ZIP="Trivasto-$VERZE-windows-x64.zip"
+  rm -rf "$SLOZKA" "$BUILD_DIR"/Trivasto-*windows-x64.zip "$BUILD_DIR"/Trivasto-*windows-x64.zip.sha256
   mkdir -p "$SLOZKA"
   cp "${PROGRAMY[@]}" "$SLOZKA/"
   klientska_knihovna "$SLOZKA"
   knihovny_aktualizace "$SLOZKA"
-  kopirovat_dll "$SLOZKA" "$SLOZKA"/*.exe "$SLOZKA"/*.dll
-  kontrola_slozky "$SLOZKA" || { zprava "the program folder is incomplete"; exit 1; }
+  kopirovat_dll "$SLOZKA" "${PROGRAMY[@]}"
+  for d in "$SLOZKA" "$SLOZKA/$KNIHOVNY" "$SLOZKA/$KNIHOVNY/plugin"; do
+    kontrola_slozky "$d" || { zprava "the program folder is incomplete"; exit 1; }
+  done
   # The folder is for running, not debugging: the debug information stays in build-windows/.
-  $MINGW-strip --strip-debug "$SLOZKA"/*.exe "$SLOZKA"/*.dll
-  (cd "$BUILD_DIR" && zip -q -r -X Trivasto-windows-x64.zip Trivasto)
-  zprava "program folder $SLOZKA: $(cd "$SLOZKA" && ls | tr '\n' ' ')"
+  find "$SLOZKA" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} +
+  (cd "$BUILD_DIR" && zip -q -r -X "$ZIP" Trivasto && sha256sum "$ZIP" >"$ZIP.sha256")
+  zprava "program folder $SLOZKA: $(cd "$SLOZKA" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
+  zprava "$BUILD_DIR/$ZIP ($(du -b "$BUILD_DIR/$ZIP" | cut -f1) bytes), checksum in $ZIP.sha256"
 else
   zprava "the programs are not built for Windows yet; no program folder"
 fi

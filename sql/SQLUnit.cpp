@@ -143,6 +143,10 @@ void Pokus_O_Spojeni(TSQL& SQL, const std::string& Host, const std::string& User
   MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_CONNECT_TIMEOUT, &SQL_Limit_Pripojeni);
   MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_READ_TIMEOUT, &SQL_Limit_Cteni);
   MySQL.mysql_options(SQL.Spojeni, MYSQL_OPT_WRITE_TIMEOUT, &SQL_Limit_Zapisu);
+  // The authentication plugins of the library that was loaded, never those of another
+  // client library that a folder on the search path or MARIADB_PLUGIN_DIR may offer.
+  if (!MySQL_Adresar_Modulu.empty())
+    MySQL.mysql_options(SQL.Spojeni, MYSQL_PLUGIN_DIR, MySQL_Adresar_Modulu.c_str());
   std::string Duvod;
   if (!Nastavit_Prihlaseni(SQL.Spojeni, Duvod)) {
     Odmitnout_Spojeni(SQL, Duvod);

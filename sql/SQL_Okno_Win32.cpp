@@ -21,12 +21,14 @@ class TSQLOkno_Win32 : public TOkno_Win32<TSQLOkno_Kresba> {
     const COLORREF Plocha = GetSysColor(COLOR_BTNFACE);
     Panel_ = CreateSolidBrush(RGB(SQL_Ztmavit(GetRValue(Plocha)), SQL_Ztmavit(GetGValue(Plocha)),
                                   SQL_Ztmavit(GetBValue(Plocha))));
-    Pismo_ = Pismo("MS Sans Serif", 11, false, false);
+    // Laid out in 96-DPI units, drawn at the DPI of the primary monitor it opens on.
+    M_.Dpi = Dpi_Okna(nullptr);
+    Pismo_ = Pismo("MS Sans Serif", 11, false, false, M_.Dpi);
     // In the middle of the work area.
-    const TObdelnik Misto = SQL_Misto_Okna(Pracovni_Plocha());
+    const TObdelnik Misto = M_.Na_Body(SQL_Misto_Okna(M_.Z_Bodu(Pracovni_Plocha())));
     if (!Vytvorit(L"TSQLOkno", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, Misto, L"SQL", nullptr))
       throw std::runtime_error("SQL window");
-    const TObdelnik& T = SQL_Tlacitko_Storno;
+    const TObdelnik T = M_.Na_Body(SQL_Tlacitko_Storno);
     Storno_ = CreateWindowExW(0, L"BUTTON", L"&Storno", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, T.X,
                               T.Y, T.Sirka, T.Vyska, Hwnd_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id_Storno)), nullptr,
@@ -49,9 +51,9 @@ class TSQLOkno_Win32 : public TOkno_Win32<TSQLOkno_Kresba> {
   void Ukazat_Storno(int Vyska, int Tlacitko_Nahore) override {
     RECT r{};
     GetWindowRect(Hwnd_, &r);
-    SetWindowPos(Hwnd_, nullptr, 0, 0, r.right - r.left, Vyska,
+    SetWindowPos(Hwnd_, nullptr, 0, 0, r.right - r.left, M_.Na_Body(Vyska),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(Storno_, nullptr, SQL_Tlacitko_Storno.X, Tlacitko_Nahore, 0, 0,
+    SetWindowPos(Storno_, nullptr, M_.Na_Body(SQL_Tlacitko_Storno.X), M_.Na_Body(Tlacitko_Nahore), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     Prekreslit_Okno();
   }
@@ -100,6 +102,7 @@ class TSQLOkno_Win32 : public TOkno_Win32<TSQLOkno_Kresba> {
 
  private:
   TSQLOkno& Okno_;
+  TMeritko M_;
   HWND Storno_ = nullptr;
   HBRUSH Panel_ = nullptr;
   HFONT Pismo_ = nullptr;

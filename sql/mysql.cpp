@@ -1,12 +1,16 @@
 #include "sql/mysql.h"
 
 #include "platform/Knihovna.h"
+#include "platform/Platforma.h"
+#include "util/Rutiny.h"
 
 TMySQL_Vstupy MySQL;
 TMySQL_TLS MySQL_TLS;
 void* Knihovna_MySQL = nullptr;
 uint8_t Stav_Knihovny = 0;
-std::string MySQL_Jmeno_Knihovny = platforma::Vychozi_Knihovna_MySQL;
+std::string MySQL_Jmeno_Knihovny;
+std::string MySQL_Soubor_Knihovny;
+std::string MySQL_Adresar_Modulu;
 
 namespace {
 
@@ -17,16 +21,50 @@ void Najit(F& Vstup, const char* Jmeno) {
   if (Adresa == nullptr) Stav_Knihovny = 2;
 }
 
+// The folder part of a path, without its last separator; empty for a bare name.
+std::string Adresar_Cesty(const std::string& Cesta) {
+  const size_t i = Cesta.find_last_of(platforma::Oddelovace_Cesty);
+  return i == std::string::npos ? std::string() : Cesta.substr(0, i);
+}
+
 }  // namespace
 
+std::string MySQL_Cesta_Knihovny(const std::string& Jmeno, const std::string& Adresar) {
+  const size_t Oddelovac = Jmeno.find_first_of(platforma::Oddelovace_Cesty);
+  if (Oddelovac == std::string::npos) return Jmeno;  // a library name: the system's search
+  // Absolute: from the root ("/x", "\\server\x", "\x") or a drive ("C:\x").
+  if (Oddelovac == 0 || (platforma::Ma_Registr && Jmeno.size() > 1 && Jmeno[1] == ':'))
+    return Jmeno;
+  return V_Adresari(Adresar, Jmeno);
+}
+
 uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru) {
+  return MySQL_Nacist(Jmeno_Souboru, Adresar_Programu());
+}
+
+uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru, const std::string& Adresar) {
   MySQL_Uvolnit();
-  Knihovna_MySQL =
-      platforma::Knihovna_Nacist(Jmeno_Souboru.empty() ? MySQL_Jmeno_Knihovny : Jmeno_Souboru);
+  const std::string& Jmeno = Jmeno_Souboru.empty() ? MySQL_Jmeno_Knihovny : Jmeno_Souboru;
+  // A library that does not load (absent, or a 32-bit one of the family's programs in a
+  // 64-bit process) is no error while another one follows.
+  const std::vector<std::string> Kandidati =
+      Jmeno.empty() ? platforma::Vychozi_Knihovny_MySQL(Adresar)
+                    : std::vector<std::string>{MySQL_Cesta_Knihovny(Jmeno, Adresar)};
+  for (const std::string& Kandidat : Kandidati) {
+    Knihovna_MySQL = platforma::Knihovna_Nacist(Kandidat);
+    if (Knihovna_MySQL != nullptr) break;
+  }
   MySQL_TLS = {};
   if (Knihovna_MySQL == nullptr) {
     Stav_Knihovny = 1;
     return Stav_Knihovny;
+  }
+  MySQL_Soubor_Knihovny = platforma::Soubor_Knihovny(Knihovna_MySQL);
+  if (platforma::Moduly_Vedle_Knihovny && !MySQL_Soubor_Knihovny.empty()) {
+    // A folder the library cannot open by its name is not set: the library keeps its own.
+    const std::string Moduly =
+        V_Adresari(Adresar_Cesty(MySQL_Soubor_Knihovny), platforma::Slozka_Modulu_MySQL);
+    if (!platforma::Jmeno_Pro_Knihovnu(Moduly, MySQL_Adresar_Modulu)) MySQL_Adresar_Modulu.clear();
   }
   Stav_Knihovny = 3;
 #define TRIVASTO_MYSQL_NAJIT(jmeno) Najit(MySQL.jmeno, #jmeno);
@@ -43,6 +81,8 @@ void MySQL_Uvolnit() {
   platforma::Knihovna_Uvolnit(Knihovna_MySQL);
   Knihovna_MySQL = nullptr;
   Stav_Knihovny = 0;
+  MySQL_Soubor_Knihovny.clear();
+  MySQL_Adresar_Modulu.clear();
 }
 
 bool MySQL_Pouzitelna() {

@@ -62,12 +62,25 @@ extern void* Knihovna_MySQL;     // the loaded library; nullptr while none is lo
 // entry point missing; 3 loaded with all entry points.
 extern uint8_t Stav_Knihovny;
 
-// File name loaded when MySQL_Nacist gets an empty name; a process-wide setting.
+// The setting "Knihovna MySQL": the library MySQL_Nacist loads when it gets an empty
+// name; empty for the system's default lookup (platforma::Vychozi_Knihovny_MySQL).
 extern std::string MySQL_Jmeno_Knihovny;
+// The file the loaded library came from (full path, cp1250); empty while none is loaded.
+extern std::string MySQL_Soubor_Knihovny;
+// The folder the library loads its authentication plugins from, in the form the library
+// opens it; empty: the library's own choice.
+extern std::string MySQL_Adresar_Modulu;
 
-// Releases a library loaded before, then loads the named one (empty: MySQL_Jmeno_Knihovny)
-// and looks up all entry points. Gives the new Stav_Knihovny.
+// Releases a library loaded before, then loads the named one and looks up all entry
+// points. Gives the new Stav_Knihovny. An empty name means MySQL_Jmeno_Knihovny, and when
+// that is empty too, the first of the default libraries for a program in Adresar that
+// loads. A name with a folder that is not absolute is taken relative to Adresar; a bare
+// file name is left to the system's search. The one-argument form uses the program's
+// own folder.
+uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru, const std::string& Adresar);
 uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru);
+// The file a name given to MySQL_Nacist stands for, for a program in Adresar.
+std::string MySQL_Cesta_Knihovny(const std::string& Jmeno, const std::string& Adresar);
 void MySQL_Uvolnit();
 
 // A program that speaks TLS to nobody but its control database (the watchdog, which

@@ -22,42 +22,48 @@ class TMessageForm_Win32 : public TZaklad_Win32 {
   TMessageForm_Win32(const std::string& Text, uint8_t Druh, uint16_t Tlacitka,
                      int32_t Vysledek_Po_Cekani, int32_t Cekani_Sekund)
       : Vysledek_Po_Cekani_(Vysledek_Po_Cekani) {
-    const TObdelnik Plocha = Obrazovka();
+    // Laid out in 96-DPI units, drawn at the DPI of the primary monitor it opens on.
+    const TMeritko M{Dpi_Okna(nullptr)};
+    const TObdelnik Plocha = M.Z_Bodu(Obrazovka());
     std::wstring Radky = Z_Cp1250(Text);
     if (Radky.empty()) Radky = L" ";  // an empty text still takes one line
     // The text wraps at word boundaries within the width and takes the size it needs.
-    HFONT Pismo = Pismo_Zprav();
-    RECT Rozmer{0, 0, Sirka_Textu_Zpravy(Plocha.Sirka), 0};
+    HFONT Pismo = Pismo_Zprav(M.Dpi);
+    RECT Rozmer{0, 0, M.Na_Body(Sirka_Textu_Zpravy(Plocha.Sirka)), 0};
     HDC dc = GetDC(nullptr);
     HGDIOBJ Puvodni = SelectObject(dc, Pismo);
     DrawTextW(dc, Radky.c_str(), static_cast<int>(Radky.size()), &Rozmer,
               DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_LEFT);
     SelectObject(dc, Puvodni);
     ReleaseDC(nullptr, dc);
-    const TRozvrzeni_Zpravy R =
-        Rozvrhnout_Zpravu(Rozmer.right, Rozmer.bottom, Tlacitka, Plocha);
+    const TRozvrzeni_Zpravy R = Rozvrhnout_Zpravu(M.Z_Bodu_Nahoru(Rozmer.right),
+                                                  M.Z_Bodu_Nahoru(Rozmer.bottom), Tlacitka, Plocha);
     Esc_ = R.Esc;
 
     const DWORD Styl = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    if (!Vytvorit(L"TMessageForm", Styl, WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, R.Okno,
+    if (!Vytvorit(L"TMessageForm", Styl, WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, M.Na_Body(R.Okno),
                   Z_Utf8(Titulek_Zpravy(Druh)), GetSysColorBrush(COLOR_BTNFACE)))
       return;
     static const LPCWSTR Ikony[4] = {Ikona_Informace_W, Ikona_Chyba_W, Ikona_Varovani_W,
                                      Ikona_Otazka_W};
     if (const int i = Obrazek_Zpravy(Druh); i >= 0) {
       HWND Obrazek = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON,
-                                     Zprava_Obrazek_Levo, Zprava_Obrazek_Levo, Zprava_Obrazek_Rozmer,
-                                     Zprava_Obrazek_Rozmer, Hwnd_, nullptr, nullptr, nullptr);
+                                     M.Na_Body(Zprava_Obrazek_Levo), M.Na_Body(Zprava_Obrazek_Levo),
+                                     M.Na_Body(Zprava_Obrazek_Rozmer),
+                                     M.Na_Body(Zprava_Obrazek_Rozmer), Hwnd_, nullptr, nullptr, nullptr);
       SendMessageW(Obrazek, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, Ikony[i])), 0);
     }
+    // The text's own measure where scaling back and forth would lose a pixel.
+    const TObdelnik T = M.Na_Body(R.Text);
     HWND Popisek = CreateWindowExW(0, L"STATIC", Radky.c_str(),
                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL,
-                                   R.Text.X, R.Text.Y, R.Text.Sirka, R.Text.Vyska, Hwnd_, nullptr,
-                                   nullptr, nullptr);
+                                   T.X, T.Y, std::max<int>(T.Sirka, Rozmer.right),
+                                   std::max<int>(T.Vyska, Rozmer.bottom), Hwnd_, nullptr, nullptr,
+                                   nullptr);
     SendMessageW(Popisek, WM_SETFONT, reinterpret_cast<WPARAM>(Pismo), FALSE);
     for (int i = 0; i < Pocet_Tlacitek_Zpravy; ++i) {
       if (!R.Viditelne[i]) continue;
-      const TObdelnik& T = R.Tlacitka[i];
+      const TObdelnik T = M.Na_Body(R.Tlacitka[i]);
       const DWORD Druh_Tlacitka = i == 2 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
       Tlacitka_[i] = CreateWindowExW(
           0, L"BUTTON", Z_Utf8(Tlacitka_Zpravy[i].Text).c_str(),

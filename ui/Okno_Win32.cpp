@@ -31,27 +31,49 @@ std::wstring Z_Utf8(const std::string& Text) { return Na_Wide(CP_UTF8, Text); }
 std::string Na_Cp1250(const std::wstring& Text) { return Z_Wide(1250, Text); }
 std::string Na_Utf8(const std::wstring& Text) { return Z_Wide(CP_UTF8, Text); }
 
-HFONT Pismo(const char* Nazev, int Velikost, bool Body, bool Tucne) {
-  int Vyska = -Velikost;
-  if (Body) {
+int Dpi_Okna(HWND Okno) {
+  // Looked up: Windows 7 and 8 have neither.
+  using Dpi_Pro_Okno = UINT(WINAPI*)(HWND);
+  using Dpi_Systemu = UINT(WINAPI*)();
+  static const HMODULE User32 = GetModuleHandleW(L"user32.dll");
+  static const auto Pro_Okno =
+      reinterpret_cast<Dpi_Pro_Okno>(reinterpret_cast<void*>(GetProcAddress(User32, "GetDpiForWindow")));
+  static const auto Systemu =
+      reinterpret_cast<Dpi_Systemu>(reinterpret_cast<void*>(GetProcAddress(User32, "GetDpiForSystem")));
+  UINT Dpi = 0;
+  if (Okno != nullptr && Pro_Okno != nullptr) Dpi = Pro_Okno(Okno);
+  if (Dpi == 0 && Systemu != nullptr) Dpi = Systemu();
+  if (Dpi == 0) {
     HDC dc = GetDC(nullptr);
-    Vyska = -MulDiv(Velikost, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    Dpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSY));
     ReleaseDC(nullptr, dc);
   }
+  return Dpi > 0 ? static_cast<int>(Dpi) : 96;
+}
+
+HFONT Pismo(const char* Nazev, int Velikost, bool Body, bool Tucne, int Dpi) {
+  const int Vyska = -MulDiv(Velikost, Dpi, Body ? 72 : 96);
   return CreateFontW(Vyska, 0, 0, 0, Tucne ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS, Z_Utf8(Nazev).c_str());
 }
 
-HFONT Pismo_Zprav() {
-  static HFONT Pismo = [] {
-    NONCLIENTMETRICSW m{};
-    m.cbSize = sizeof(m);
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0))
-      return CreateFontIndirectW(&m.lfMessageFont);
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }();
-  return Pismo;
+HFONT Pismo_Zprav(int Dpi) {
+  // The system's message font is given at the system's DPI; a window on a monitor of
+  // another DPI gets it scaled. One font per DPI seen, never deleted.
+  static std::vector<std::pair<int, HFONT>> Pisma;
+  for (const auto& [d, f] : Pisma)
+    if (d == Dpi) return f;
+  NONCLIENTMETRICSW m{};
+  m.cbSize = sizeof(m);
+  HFONT f = nullptr;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0)) {
+    m.lfMessageFont.lfHeight = MulDiv(m.lfMessageFont.lfHeight, Dpi, Dpi_Okna(nullptr));
+    f = CreateFontIndirectW(&m.lfMessageFont);
+  }
+  if (f == nullptr) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  Pisma.emplace_back(Dpi, f);
+  return f;
 }
 
 SIZE Rozmer_Textu(HFONT Pismo, const std::wstring& Text) {

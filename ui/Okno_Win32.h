@@ -30,10 +30,31 @@ inline const LPCWSTR Ikona_Informace_W = MAKEINTRESOURCEW(32516);    // IDI_INFO
 
 inline COLORREF Na_Win32(const TBarva& b) { return RGB(b.R, b.G, b.B); }
 
-// A font by name, height in pixels (or points when Body is true) and weight.
-HFONT Pismo(const char* Nazev, int Velikost, bool Body, bool Tucne);
-// The font of message boxes and buttons.
-HFONT Pismo_Zprav();
+// The DPI a window is drawn at (96 is 100 %, 192 is 200 %): its monitor's where Windows
+// tells it (10 1607 on, per-monitor aware), else the system's. nullptr: the system's, for
+// a window about to be made on the primary monitor.
+int Dpi_Okna(HWND Okno);
+
+// The layouts work in pixels at 96 DPI; a window at another DPI scales them at the
+// border, both ways. Measured sizes come back rounded up, so what was measured fits.
+struct TMeritko {
+  int Dpi = 96;
+  int Na_Body(int v) const { return MulDiv(v, Dpi, 96); }
+  int Z_Bodu(int v) const { return MulDiv(v, 96, Dpi); }
+  int Z_Bodu_Nahoru(int v) const { return (v * 96 + Dpi - 1) / Dpi; }
+  TObdelnik Na_Body(const TObdelnik& r) const {
+    return {Na_Body(r.X), Na_Body(r.Y), Na_Body(r.Sirka), Na_Body(r.Vyska)};
+  }
+  TObdelnik Z_Bodu(const TObdelnik& r) const {
+    return {Z_Bodu(r.X), Z_Bodu(r.Y), Z_Bodu(r.Sirka), Z_Bodu(r.Vyska)};
+  }
+};
+
+// A font by name, height in pixels at 96 DPI (or points when Body is true) and weight,
+// for a window drawn at Dpi. The caller deletes it.
+HFONT Pismo(const char* Nazev, int Velikost, bool Body, bool Tucne, int Dpi);
+// The font of message boxes and buttons at Dpi; kept for the life of the process.
+HFONT Pismo_Zprav(int Dpi);
 // Width and height of Text (UTF-16) drawn in that font on one line.
 SIZE Rozmer_Textu(HFONT Pismo, const std::wstring& Text);
 

@@ -15,21 +15,23 @@ namespace {
 class T_FTP_Form_Win32 : public T_FTP_Form_Kresba, public TZaklad_Win32 {
  public:
   T_FTP_Form_Win32() {
-    Pismo_ = Pismo_Zprav();
-    const T_FTP_Form_Rozvrzeni R =
-        Rozvrhnout_FTP_Form(Obrazovka(), Rozmer_Textu(Pismo_, L"Ag").cy);
+    // Laid out in 96-DPI units, drawn at the DPI of the primary monitor it opens on.
+    M_.Dpi = Dpi_Okna(nullptr);
+    Pismo_ = Pismo_Zprav(M_.Dpi);
+    const T_FTP_Form_Rozvrzeni R = Rozvrhnout_FTP_Form(
+        M_.Z_Bodu(Obrazovka()), M_.Z_Bodu_Nahoru(Rozmer_Textu(Pismo_, L"Ag").cy));
     Popisek_ = R.Popisek;
     if (!Vytvorit(L"T_FTP_Form", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                  R.Okno, L"", GetSysColorBrush(COLOR_BTNFACE)))
+                  M_.Na_Body(R.Okno), L"", GetSysColorBrush(COLOR_BTNFACE)))
       return;
-    Ukazatel_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, R.Ukazatel.X,
-                                R.Ukazatel.Y, R.Ukazatel.Sirka, R.Ukazatel.Vyska, Hwnd_, nullptr,
-                                nullptr, nullptr);
+    const TObdelnik U = M_.Na_Body(R.Ukazatel);
+    Ukazatel_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, U.X, U.Y,
+                                U.Sirka, U.Vyska, Hwnd_, nullptr, nullptr, nullptr);
   }
 
   int Nastavit_Text(const std::string& Text) override {
     Text_ = Z_Cp1250(Text);
-    Popisek_.Sirka = Rozmer_Textu(Pismo_, Text_).cx;
+    Popisek_.Sirka = M_.Z_Bodu_Nahoru(Rozmer_Textu(Pismo_, Text_).cx);
     if (Hwnd_ != nullptr) InvalidateRect(Hwnd_, nullptr, TRUE);
     return Popisek_.Sirka;
   }
@@ -61,13 +63,15 @@ class T_FTP_Form_Win32 : public T_FTP_Form_Kresba, public TZaklad_Win32 {
     HGDIOBJ Puvodni = SelectObject(dc, Pismo_);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    TextOutW(dc, Popisek_.X, Popisek_.Y, Text_.c_str(), static_cast<int>(Text_.size()));
+    TextOutW(dc, M_.Na_Body(Popisek_.X), M_.Na_Body(Popisek_.Y), Text_.c_str(),
+             static_cast<int>(Text_.size()));
     SelectObject(dc, Puvodni);
     EndPaint(Hwnd_, &ps);
     return 0;
   }
 
  private:
+  TMeritko M_;
   HFONT Pismo_ = nullptr;
   HWND Ukazatel_ = nullptr;
   TObdelnik Popisek_;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,19 @@ namespace {
 
 using namespace std::chrono;
 using okno_win32::Hwnd_Okna;
+
+// The copy of this program that draws the windows at 200 % (see Meritko_Win32 below)
+// declares itself DPI-aware as the programs' manifest does, before any window exists.
+const bool Dite_Na_200 = [] {
+  if (std::getenv("TRIVASTO_DPI_200") == nullptr) return false;
+  using Nastavit_Kontext = BOOL(WINAPI*)(HANDLE);
+  const auto Kontext = reinterpret_cast<Nastavit_Kontext>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, else system-aware.
+  if (Kontext == nullptr || !Kontext(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4))))
+    SetProcessDPIAware();
+  return true;
+}();
 
 class Aplikace_Prostredi : public testing::Environment {
  public:
@@ -364,6 +379,179 @@ TEST(Okno_Obrazku_Win32, PictureSitsAboveTheMiddleUntilTheObjectGoes) {
   }
   EXPECT_EQ(FindWindowW(L"TOkno_Obrazku", nullptr), nullptr);
   EXPECT_EQ(Ukazat_Obrazek(TObrazek{}), nullptr);
+}
+
+// Windows reads the display's scaling when a process starts: a copy of this program
+// started while Wine's LogPixels says 192 draws every window at 200 %. Sizes double,
+// fonts with them, and every text stays inside its window and control.
+class Na_200_Procent {
+ public:
+  Na_200_Procent() {
+    for (const auto& [Koren, Klic] : Klice) {
+      HKEY k = nullptr;
+      RegCreateKeyExW(Koren, Klic, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &k, nullptr);
+      DWORD Puvodni = 0, Delka = sizeof Puvodni;
+      Puvodni_.push_back(RegQueryValueExW(k, L"LogPixels", nullptr, nullptr,
+                                          reinterpret_cast<BYTE*>(&Puvodni), &Delka) == ERROR_SUCCESS
+                             ? static_cast<long>(Puvodni)
+                             : -1);
+      const DWORD Dpi = 192;
+      RegSetValueExW(k, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Dpi), sizeof Dpi);
+      RegCloseKey(k);
+    }
+  }
+  ~Na_200_Procent() {
+    for (size_t i = 0; i < Klice.size(); ++i) {
+      HKEY k = nullptr;
+      if (RegOpenKeyExW(Klice[i].first, Klice[i].second, 0, KEY_WRITE, &k) != ERROR_SUCCESS) continue;
+      const DWORD Puvodni = static_cast<DWORD>(Puvodni_[i]);
+      if (Puvodni_[i] < 0)
+        RegDeleteValueW(k, L"LogPixels");
+      else
+        RegSetValueExW(k, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Puvodni), sizeof Puvodni);
+      RegCloseKey(k);
+    }
+  }
+
+ private:
+  const std::vector<std::pair<HKEY, const wchar_t*>> Klice = {
+      {HKEY_CURRENT_USER, L"Control Panel\\Desktop"}, {HKEY_CURRENT_CONFIG, L"Software\\Fonts"}};
+  std::vector<long> Puvodni_;
+};
+
+// The ink of Text in the control's own font, wrapped at the control's width when Radky.
+SIZE Potreba(HWND Ovladac, bool Radky) {
+  wchar_t t[512] = {};
+  GetWindowTextW(Ovladac, t, 512);
+  RECT r = Klient(Ovladac);
+  HDC dc = GetDC(Ovladac);
+  HGDIOBJ Puvodni = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(Ovladac, WM_GETFONT, 0, 0)));
+  DrawTextW(dc, t, -1, &r, DT_CALCRECT | DT_NOPREFIX | (Radky ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+  SelectObject(dc, Puvodni);
+  ReleaseDC(Ovladac, dc);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// Every child of the window lies inside its client area, and its text inside itself.
+void Texty_Uvnitr(HWND Okno) {
+  const RECT k = Klient(Okno);
+  for (HWND d = GetWindow(Okno, GW_CHILD); d != nullptr; d = GetWindow(d, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(d)) continue;
+    const RECT r = V_Rodici(d);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= k.right && r.bottom <= k.bottom)
+        << "child " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+    wchar_t Trida[32] = {};
+    GetClassNameW(d, Trida, 32);
+    if (GetWindowTextLengthW(d) == 0) continue;
+    const bool Tlacitko = std::wstring(Trida) == L"Button";
+    const SIZE p = Potreba(d, !Tlacitko);
+    // A button's caption keeps a margin from its edges.
+    const int Okraj = Tlacitko ? 8 : 0;
+    EXPECT_LE(p.cx + Okraj, r.right - r.left) << "text wider than its control";
+    EXPECT_LE(p.cy + Okraj / 2, r.bottom - r.top) << "text taller than its control";
+  }
+}
+
+TEST(Meritko_Win32, WindowsAt200PercentKeepTheirTextsInside) {
+  if (!Dite_Na_200) {
+    wchar_t Program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, Program, MAX_PATH);
+    std::wstring Radek = std::wstring(L"\"") + Program +
+                         L"\" --gtest_filter=Meritko_Win32.WindowsAt200PercentKeepTheirTextsInside";
+    DWORD Kod = 1;
+    {
+      Na_200_Procent Skalovani;
+      SetEnvironmentVariableW(L"TRIVASTO_DPI_200", L"1");
+      STARTUPINFOW si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      const BOOL Spusten = CreateProcessW(Program, Radek.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          nullptr, &si, &pi);
+      SetEnvironmentVariableW(L"TRIVASTO_DPI_200", nullptr);
+      ASSERT_TRUE(Spusten);
+      CloseHandle(pi.hThread);
+      EXPECT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0);
+      GetExitCodeProcess(pi.hProcess, &Kod);
+      CloseHandle(pi.hProcess);
+    }
+    EXPECT_EQ(Kod, 0u) << "the windows drawn at 200 % failed their checks (output above)";
+    return;
+  }
+  ASSERT_EQ(okno_win32::Dpi_Okna(nullptr), 192) << "Wine did not take LogPixels";
+
+  // The status strip: twice the size, the white line centred and inside it.
+  TUdalosti u;
+  std::unique_ptr<TForm1_Okno> okno = Nakreslit_Form1(u);
+  HWND h = Hwnd_Okna(okno.get());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Klient(h).right, 1000);
+  EXPECT_EQ(Klient(h).bottom, 80);
+  okno->Zobrazit();
+  ASSERT_TRUE(Dockat([&] { return u.Aktivace > 0; }));
+  okno->Nastavit_Barvu(form1::Seda);
+  const int Sirka = okno->Nastavit_Stav(CZ("Kontroluji záložní aplikaci... OK..."));
+  EXPECT_GT(Sirka, 150);
+  EXPECT_LT(Sirka, 400);  // in 96-DPI units, as the layout reckons
+  okno->Umistit_Stav((500 - Sirka) / 2, 13);
+  okno->Prekreslit();
+  {
+    const Snimek s(h);
+    int levo = 1000, pravo = -1, nahore = 80, dole = -1;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 1000; ++x)
+        if (s(x, y) == RGB(255, 255, 255)) {
+          levo = std::min(levo, x);
+          pravo = std::max(pravo, x);
+          nahore = std::min(nahore, y);
+          dole = std::max(dole, y);
+        }
+    ASSERT_GE(pravo, 0) << "no text drawn";
+    EXPECT_NEAR((levo + pravo) / 2.0, 500.0, 6.0);
+    EXPECT_GE(nahore, 26);  // the line's top at 13, doubled
+    EXPECT_LE(dole, 76);
+    EXPECT_GE(dole - nahore, 14) << "the line was not drawn at 200 %";
+  }
+  okno.reset();
+
+  // The message box: the wrapped text and each button's caption inside their controls.
+  bool Videno = false;
+  Na_Dialogu n([&](HWND d) {
+    Videno = true;
+    Texty_Uvnitr(d);
+    Stisknout(d, 1);
+  });
+  MessageDlgCZ(CZ("Řídící databázi \"trivasto\" se nepodařilo otevřít... Dynamická knihovna "
+                  "LIBMYSQL.DLL nenalezena... Zkuste to prosím znovu, nebo se obraťte na správce."),
+               Zprava_Potvrzeni, Tlacitko_Ano | Tlacitko_Ne | Tlacitko_Storno, 0, 0, 0);
+  EXPECT_TRUE(Videno);
+
+  // The SQL window with its cancel button.
+  {
+    TSQL S;
+    S.Zobrazovat_Okno = true;
+    SQL_Stav_Zobrazit(S, CZ("Otevírá se databáze..."));
+    ASSERT_NE(SQLOkno, nullptr);
+    HWND q = Hwnd_Okna(SQLOkno->Kresba.get());
+    EXPECT_EQ(Klient(q).right, 584);
+    SQL_Storno_Zobrazit(S);
+    EXPECT_EQ(Klient(q).bottom, 240);
+    Texty_Uvnitr(q);
+    SQL_Stav_Skryt(S);
+  }
+
+  // The FTP window: the caption's line above the gauge, both inside.
+  {
+    T_FTP_Form f;
+    HWND g = dynamic_cast<okno_win32::TZaklad_Win32*>(f.Kresba.get())->Hwnd();
+    f.Zobrazit_Prubeh("Stahuji soubor a.txt...", "-", 300000);
+    EXPECT_EQ(Klient(g).right, 480);
+    EXPECT_EQ(Klient(g).bottom, 120);
+    Texty_Uvnitr(g);
+    HWND Ukazatel = FindWindowExW(g, nullptr, PROGRESS_CLASSW, nullptr);
+    const SIZE Ag = okno_win32::Rozmer_Textu(okno_win32::Pismo_Zprav(192), L"Ag");
+    EXPECT_LE(16 + Ag.cy, V_Rodici(Ukazatel).top);  // the caption's top at 8, doubled
+    f.Skryt_Prubeh();
+  }
 }
 
 }  // namespace

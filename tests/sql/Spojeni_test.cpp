@@ -244,6 +244,9 @@ TEST_P(Falesny_Server, LibraryLeftToItselfGivesThePasswordAway) {
   unsigned int Limit = 10;
   MySQL.mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &Limit);
   MySQL.mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &Limit);
+  // The library's plugins where the program keeps them.
+  if (!MySQL_Adresar_Modulu.empty())
+    MySQL.mysql_options(h, MYSQL_PLUGIN_DIR, MySQL_Adresar_Modulu.c_str());
   MySQL.mysql_real_connect(h, test::kHost.c_str(), "hlidac", kHeslo.c_str(), nullptr,
                            static_cast<unsigned int>(server_->Port()), nullptr, 0);
   MySQL.mysql_close(h);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/Pomocnik.h"
 #include "platform/Platforma.h"
 #include "sql/SQLUnit.h"
 #include "util/Rutiny.h"
@@ -18,8 +21,8 @@ struct TKnihovny {
 };
 
 TKnihovny Knihovny_Systemu() {
-  if (platforma::Oddelovac_Cesty == '\\')  // Windows: the DLLs beside the test program
-    return {Adresar_Programu() + "\\libmysql.dll", "libwinpthread-1.dll"};
+  if (platforma::Oddelovac_Cesty == '\\')  // Windows: the library the program folder ships
+    return {Adresar_Programu() + "\\hlidac_knihovny\\libmariadb.dll", "ws2_32.dll"};
   return {"libmariadb.so", "libz.so.1"};  // the development link of the same library
 }
 
@@ -75,6 +78,54 @@ TEST(MySQLBinding, LoadedLibraryWithoutTheCalledEntryPointsIsRefusedLikeAMissing
   EXPECT_EQ(SQL_Otevrit(Relace, "127.0.0.1", "u", "p", "db", 3306, Chyba), 100);
   EXPECT_EQ(Chyba, Utf8_Na_Cp1250("Dynamická knihovna LIBMYSQL.DLL nenalezena..."));
   MySQL_Uvolnit();
+}
+
+// "Knihovna MySQL" with a folder that is not absolute names a file under the program's
+// folder, never under the current one; bare names are left to the system's search.
+TEST(MySQLBinding, RelativeLibraryIsTakenFromTheProgramsFolder) {
+  const bool Win = platforma::Ma_Registr;
+  const std::string P = Win ? "C:\\Program\\Trivasto" : "/opt/trivasto";
+  struct TPripad {
+    std::string Nastaveni, Ocekavano;
+  };
+  const std::vector<TPripad> Pripady =
+      Win ? std::vector<TPripad>{{"libmysql64.dll", "libmysql64.dll"},
+                                 {"lib\\libmysql.dll", P + "\\lib\\libmysql.dll"},
+                                 {"lib/libmysql.dll", P + "\\lib/libmysql.dll"},
+                                 {".\\libmysql.dll", P + "\\.\\libmysql.dll"},
+                                 {"..\\MySQL\\libmysql.dll", P + "\\..\\MySQL\\libmysql.dll"},
+                                 {"D:\\MySQL\\libmysql.dll", "D:\\MySQL\\libmysql.dll"},
+                                 {"\\\\server\\share\\libmysql.dll", "\\\\server\\share\\libmysql.dll"},
+                                 {"\\MySQL\\libmysql.dll", "\\MySQL\\libmysql.dll"}}
+          : std::vector<TPripad>{{"libmariadb.so.3", "libmariadb.so.3"},
+                                 {"lib/libmariadb.so.3", P + "/lib/libmariadb.so.3"},
+                                 {"./libmariadb.so.3", P + "/./libmariadb.so.3"},
+                                 {"../mysql/libmysqlclient.so", P + "/../mysql/libmysqlclient.so"},
+                                 {"/usr/lib/libmariadb.so.3", "/usr/lib/libmariadb.so.3"}};
+  for (const TPripad& p : Pripady)
+    EXPECT_EQ(MySQL_Cesta_Knihovny(p.Nastaveni, P), p.Ocekavano) << p.Nastaveni;
+
+  // For real: a copy of the client library in a subfolder of another program's folder.
+  ASSERT_EQ(MySQL_Nacist(""), 2);
+  const std::string Soubor = Cp1250_Na_Utf8(MySQL_Soubor_Knihovny);
+  ASSERT_FALSE(Soubor.empty());
+  MySQL_Uvolnit();
+  test::Docasny_Adresar Program;
+  const std::filesystem::path Jmeno = std::filesystem::path(Soubor).filename();
+  std::filesystem::create_directories(Program / "lib");
+  std::filesystem::copy_file(Soubor, Program / "lib" / Jmeno);
+  const std::string Nastaveni = "lib" + std::string(1, platforma::Oddelovac_Cesty) + Jmeno.string();
+  EXPECT_EQ(MySQL_Nacist(Nastaveni, Utf8_Na_Cp1250(Program.Text())), 2);
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::equivalent(Cp1250_Na_Utf8(MySQL_Soubor_Knihovny), Program / "lib" / Jmeno, ec))
+      << MySQL_Soubor_Knihovny;
+  MySQL_Uvolnit();
+  // The current folder holds lib/ too; a program of another folder does not load it.
+  const std::filesystem::path Puvodni = std::filesystem::current_path();
+  std::filesystem::current_path(Program.Cesta());
+  EXPECT_EQ(MySQL_Nacist(Nastaveni, Utf8_Na_Cp1250((Program / "jinde").string())), 1);
+  std::filesystem::current_path(Puvodni);
+  EXPECT_TRUE(MySQL_Soubor_Knihovny.empty());
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ class Hlidac_Windows : public test::Databazovy_Test {
     fs::copy_file(Bin / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac.exe");
     for (const auto& Soubor : fs::directory_iterator(Bin))
       if (Soubor.path().extension() == ".dll") fs::copy_file(Soubor.path(), Adresar / Soubor.path().filename());
+    fs::copy(Bin / "hlidac_knihovny", Adresar / "hlidac_knihovny", fs::copy_options::recursive);
     fs::copy_file(Bin / "trivasto_windows_zastupce.exe", Adresar / "Trivasto.exe");
     fs::copy_file(Bin / "trivasto_windows_zastupce.exe", Adresar / "RoboCopy.exe");
     Zapsat_Ini(1);
@@ -249,6 +250,62 @@ TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechN
   EXPECT_FALSE(fs::exists(Log_Soubor("ZÁLOHA", "_ERRORS.log"), ec));
   EXPECT_EQ(test::Precist(Adresar / "Trivasto.ini"),
             h::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
+}
+
+// An administrator copies the whole program folder into the family's folder, answering
+// "replace" to everything: no file of the family changes, and the watchdog there, with no
+// setting, passes the family's 32-bit client library by and does its work.
+TEST_F(Hlidac_Windows, ProgramFolderCopiedOverAFamilysFolderKeepsItsFilesAndWatches) {
+  const fs::path Bin = Z_U8(Cp1250_Na_Utf8(Adresar_Programu()));
+  const fs::path Slozka_Programu = Bin.parent_path() / "Trivasto";
+  ASSERT_TRUE(fs::exists(Slozka_Programu / "Trivasto_hlidac.exe"))
+      << Slozka_Programu << ": the program folder is made by scripts/windows.sh";
+  // The family's folder: what SetUp put there of the build goes; the family's 32-bit
+  // client library and plugin come in, where the folder's earlier layout had its own.
+  fs::remove(Adresar / "Trivasto_hlidac.exe");
+  fs::remove_all(Adresar / "hlidac_knihovny");
+  for (const auto& Soubor : fs::directory_iterator(Adresar))
+    if (Soubor.path().extension() == ".dll") fs::remove(Soubor.path());
+  fs::copy_file(Bin / "rodina32" / "libmysql.dll", Adresar / "libmysql.dll");
+  fs::copy_file(Bin / "rodina32" / "caching_sha2_password.dll", Adresar / "caching_sha2_password.dll");
+  fs::create_directories(Adresar / "plugin");
+  fs::copy_file(Bin / "rodina32" / "caching_sha2_password.dll",
+                Adresar / "plugin" / "caching_sha2_password.dll");
+  Zapsat_Ini(0);
+  std::vector<std::pair<fs::path, std::string>> Rodina;
+  for (const auto& Soubor : fs::recursive_directory_iterator(Adresar))
+    if (Soubor.is_regular_file()) Rodina.emplace_back(Soubor.path(), test::Precist(Soubor.path()));
+  ASSERT_GE(Rodina.size(), 7u);
+
+  fs::copy(Slozka_Programu, Adresar,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto& [Soubor, Obsah] : Rodina)
+    EXPECT_TRUE(test::Precist(Soubor) == Obsah) << Soubor << " was replaced";
+  EXPECT_TRUE(fs::exists(Adresar / "hlidac_knihovny" / "libmariadb.dll"));
+
+  // A hung local job: ended and started again, through the database, with no setting.
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("rodina", Z));
+  Zaseknuty_Beh("rodina", Z);
+  const auto P = Hlidac("rodina");
+  ASSERT_TRUE(P->Skoncil(180)) << "still watching; OK log:\n"
+                               << test::Precist(Log_Soubor("RODINA", "_OK.log"));
+  EXPECT_EQ(P->Kod(), 0u);
+  EXPECT_TRUE(Z.Zaloha->Skoncil(30));
+  EXPECT_TRUE(Z.Kopie_Skoncila(30));
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Log_Soubor("RODINA", "_ERRORS.log"), ec))
+      << test::Precist(Log_Soubor("RODINA", "_ERRORS.log"));
+  EXPECT_FALSE(fs::exists(Adresar / "chyba.txt", ec)) << test::Precist(Adresar / "chyba.txt");
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nRODINA\n");
+  const auto OK = Log("RODINA", "_OK.log");
+  EXPECT_EQ(std::count(OK.begin(), OK.end(), CZ("Spouštím aplikaci Trivasto.exe / RODINA")), 1);
+  // The watchdog wrote its window position into Trivasto.ini; nothing else of the
+  // family changed.
+  for (const auto& [Soubor, Obsah] : Rodina) {
+    if (Soubor.filename() != "Trivasto.ini")
+      EXPECT_TRUE(test::Precist(Soubor) == Obsah) << Soubor << " changed";
+  }
 }
 
 TEST_F(Hlidac_Windows, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
@@ -483,8 +540,8 @@ TEST_F(Hlidac_Windows, FailedStartIsAnErrorLineWithTheWindowsPathAndReason) {
 TEST_F(Hlidac_Windows, WatchingWatchdogHoldsNeitherLibraryOfTheUpdate) {
   Zapsat_Ini(60);
   Vzdalena_Zaloha("pamet", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
-  ASSERT_TRUE(fs::exists(Adresar / "libcurl.dll"));
-  ASSERT_TRUE(fs::exists(Adresar / "libsodium-23.dll"));
+  ASSERT_TRUE(fs::exists(Adresar / "hlidac_knihovny" / "libcurl.dll"));
+  ASSERT_TRUE(fs::exists(Adresar / "hlidac_knihovny" / "libsodium-23.dll"));
   const auto P = Hlidac("pamet");
   ASSERT_TRUE(Dockat([&] { return Log("PAMET", "_OK.log").size() == 1; }, 120));
   Sleep(2000);  // past its first check
@@ -507,7 +564,7 @@ TEST_F(Hlidac_Windows, WatchingWatchdogHoldsNeitherLibraryOfTheUpdate) {
   auto ma = [&](const char* Jmeno) { return std::find(Jmena.begin(), Jmena.end(), Jmeno) != Jmena.end(); };
   std::string Vse;
   for (const auto& j : Jmena) Vse += j + " ";
-  EXPECT_TRUE(ma("LIBMYSQL.DLL")) << Vse;
+  EXPECT_TRUE(ma("LIBMARIADB.DLL")) << Vse;
   EXPECT_FALSE(ma("LIBCURL.DLL")) << Vse;
   EXPECT_FALSE(ma("LIBSODIUM-23.DLL")) << Vse;
 }

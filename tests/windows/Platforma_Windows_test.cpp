@@ -267,14 +267,17 @@ TEST(Soubory_Windows, LogHeldForWritingMayBeReadButNotWritten) {
 
 TEST(Knihovna_Windows, BareNameIsNotLookedForInTheCurrentDirectory) {
   test::Docasny_Adresar d;
-  fs::copy_file(Slozka_Testu() / "libmysql.dll", d / "trivasto_podvrh.dll");
+  const fs::path klient = Slozka_Testu() / "hlidac_knihovny" / "libmariadb.dll";
+  fs::copy_file(klient, d / "trivasto_podvrh.dll");
   const fs::path puvodni = fs::current_path();
   fs::current_path(d.Cesta());
   void* podvrh = platforma::Knihovna_Nacist("trivasto_podvrh.dll");
   fs::current_path(puvodni);
   EXPECT_EQ(podvrh, nullptr);
   // The program's folder, and a full path, are where libraries come from.
-  void* vychozi = platforma::Knihovna_Nacist("libmysql.dll");
+  const fs::path vedle = Slozka_Testu() / "trivasto_vedle_programu.dll";
+  fs::copy_file(klient, vedle, fs::copy_options::overwrite_existing);
+  void* vychozi = platforma::Knihovna_Nacist("trivasto_vedle_programu.dll");
   ASSERT_NE(vychozi, nullptr);
   EXPECT_NE(platforma::Knihovna_Symbol(vychozi, "mysql_init"), nullptr);
   EXPECT_EQ(platforma::Knihovna_Symbol(vychozi, "mysql_neni"), nullptr);
@@ -289,6 +292,8 @@ TEST(Knihovna_Windows, BareNameIsNotLookedForInTheCurrentDirectory) {
   EXPECT_NE(cesta, nullptr);
   platforma::Knihovna_Uvolnit(cesta);
   platforma::Knihovna_Uvolnit(vychozi);
+  std::error_code ec;
+  fs::remove(vedle, ec);
   EXPECT_EQ(platforma::Knihovna_Nacist(Cp(d / "chybi.dll")), nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/Pomocnik.h"
@@ -12,14 +13,20 @@
 #include "sql/Lokalni_Server.h"
 #include "sql/SQLUnit.h"
 #include "util/Podadresar.h"
+#include "util/Rutiny.h"
 #include "util/Text.h"
 #include "windows/Reg_Windows.h"
 
-TEST(SQL_Windows, ClientLibraryByItsDefaultNameReachesTheServer) {
-  EXPECT_EQ(MySQL_Jmeno_Knihovny, "libmysql.dll");
+TEST(SQL_Windows, ClientLibraryShippedInItsOwnFolderReachesTheServer) {
+  // No setting, no libmysql.dll beside the program: the library of the program's own
+  // folder, with its plugins in the folder beside it.
+  EXPECT_EQ(MySQL_Jmeno_Knihovny, "");
   // Five of the entry points are not exported by Connector/C: status 2, as on Linux.
   EXPECT_EQ(MySQL_Nacist(""), 2);
   ASSERT_TRUE(MySQL_Pouzitelna());
+  const std::string Slozka = Adresar_Programu() + "\\hlidac_knihovny";
+  EXPECT_EQ(Velka_Pismena(MySQL_Soubor_Knihovny), Velka_Pismena(Slozka + "\\libmariadb.dll"));
+  EXPECT_EQ(Velka_Pismena(MySQL_Adresar_Modulu), Velka_Pismena(Slozka + "\\plugin"));
   TSQL Relace;
   std::string Chyba;
   ASSERT_EQ(SQL_Otevrit(Relace, "127.0.0.1", "trivasto", "trivasto", "trivasto", 3306, Chyba), 0)
@@ -37,6 +44,47 @@ TEST(SQL_Windows, ClientLibraryByItsDefaultNameReachesTheServer) {
   EXPECT_EQ(SQL_Dotaz(Relace, "SELECT 1"), 0);
   EXPECT_EQ(SQL_Zavrit(Relace), 0);
   MySQL_Uvolnit();
+}
+
+// With no setting: libmysql.dll of the program's folder when it loads into this 64-bit
+// process, else the one the program ships; a family's 32-bit one is passed by quietly.
+TEST(SQL_Windows, DefaultLibraryLookupPassesAFamilys32BitLibraryBy) {
+  namespace fs = std::filesystem;
+  const fs::path Bin = fs::path(std::u8string(reinterpret_cast<const char8_t*>(
+      Cp1250_Na_Utf8(Adresar_Programu()).c_str())));
+  const fs::path Nase = Bin / "hlidac_knihovny" / "libmariadb.dll";
+  const fs::path Rodina = Bin / "rodina32" / "libmysql.dll";
+  struct TPripad {
+    const char* Popis;
+    fs::path Libmysql;  // copied in as libmysql.dll; empty: none
+    bool Vlastni;       // the program's own folder is there
+    int Stav;
+    const char* Nactena;  // the file loaded, under the folder
+  };
+  const TPripad Pripady[] = {
+      {"family's 32-bit, ours", Rodina, true, 2, "hlidac_knihovny\\libmariadb.dll"},
+      {"a 64-bit libmysql.dll, ours", Nase, true, 2, "libmysql.dll"},
+      {"none, ours", {}, true, 2, "hlidac_knihovny\\libmariadb.dll"},
+      {"family's 32-bit only", Rodina, false, 1, ""},
+  };
+  for (const TPripad& p : Pripady) {
+    SCOPED_TRACE(p.Popis);
+    test::Docasny_Adresar d;
+    if (!p.Libmysql.empty()) fs::copy_file(p.Libmysql, d / "libmysql.dll");
+    if (p.Vlastni) {
+      fs::create_directories(d / "hlidac_knihovny");
+      fs::copy_file(Nase, d / "hlidac_knihovny" / "libmariadb.dll");
+    }
+    const std::string Slozka = Utf8_Na_Cp1250(d.Text());
+    EXPECT_EQ(MySQL_Nacist("", Slozka), p.Stav);
+    if (p.Stav != 1) {
+      const std::string Soubor = Slozka + "\\" + p.Nactena;
+      EXPECT_EQ(Velka_Pismena(MySQL_Soubor_Knihovny), Velka_Pismena(Soubor));
+      EXPECT_EQ(Velka_Pismena(MySQL_Adresar_Modulu),
+                Velka_Pismena(Soubor.substr(0, Soubor.rfind('\\')) + "\\plugin"));
+    }
+    MySQL_Uvolnit();
+  }
 }
 
 TEST(SQL_Windows, LocalServerFoundThroughTheServiceEntry) {
