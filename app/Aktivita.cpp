@@ -231,11 +231,14 @@ void TForm1::Timer_AktivityTimer() {
   Log_Zapsat(Log_OK, CZ("Spouštím aplikaci Trivasto.exe / ") + Nazev_Zalohy);
   Zobraz_Stav(false, CZ("Spouštím aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy + "...");
   // A backup that did not start shows as the old, inactive record again, and the next
-  // checks repeat the restart; each failed start says why.
+  // checks repeat the restart; each failed start says why. It runs in the program's
+  // folder, whatever folder the watchdog was started in (System32 under the Task
+  // Scheduler), as when it is started from its icon.
   const std::string Program = V_Adresari(Adresar_Programu(), "Trivasto.exe");
   int64_t Id_Procesu = 0;
   std::string Duvod;
-  if (Spustit_Program(Program, Uvozovat_Parametr(Nazev_Zalohy), true, Id_Procesu, &Duvod)) {
+  if (Spustit_Program(Program, Uvozovat_Parametr(Nazev_Zalohy), true, Id_Procesu, &Duvod,
+                      Adresar_Programu())) {
     Restartovany_Zaznam = Zaznam;
     Restart_ms = Monotonni_ms();
   } else {

@@ -12,6 +12,12 @@ namespace {
 // Posted to the window itself: the activation is handled once the loop gets to it.
 constexpr UINT WM_AKTIVACE = WM_APP + 1;
 
+// Another copy's request for the window, as a message registered by name.
+UINT Zprava_Pozadavku() {
+  static const UINT Zprava = RegisterWindowMessageW(Z_Utf8(platforma::Zprava_Pozadavku_Okna).c_str());
+  return Zprava;
+}
+
 class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
  public:
   explicit TForm1_Win32(TForm1_Udalosti& Form) : Form_(Form) {
@@ -27,6 +33,10 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
              {Misto.X, Misto.Y, M_.Na_Body(Misto.Sirka), M_.Na_Body(Misto.Vyska)},
              Z_Utf8(form1::Titulek), nullptr);
     if (Hwnd_ != nullptr && Dpi_Okna(Hwnd_) != M_.Dpi) Zmenit_Dpi(Dpi_Okna(Hwnd_), nullptr);
+    // An elevated copy takes the request of a normal one too: the system filters
+    // messages from lower integrity levels unless a window lets them through.
+    if (Hwnd_ != nullptr && Zprava_Pozadavku() != 0)
+      ChangeWindowMessageFilterEx(Hwnd_, Zprava_Pozadavku(), MSGFLT_ALLOW, nullptr);
   }
 
   ~TForm1_Win32() override { DeleteObject(Pismo_); }
@@ -63,6 +73,12 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
 
  protected:
   LRESULT Zprava(UINT Zprava, WPARAM w, LPARAM l) override {
+    if (Zprava == Zprava_Pozadavku() && Zprava != 0) {
+      // Another copy for the same job asks for this window (it allowed this process to
+      // take the foreground): a visible one comes forward, a hidden one stays hidden.
+      Form_.Obslouzit_Instanci(form1::Trida, Titulek_Okna());
+      return 0;
+    }
     switch (Zprava) {
       case WM_ERASEBKGND: {
         RECT r{};
@@ -104,7 +120,7 @@ class TForm1_Win32 : public TOkno_Win32<TForm1_Okno> {
         Zmenit_Dpi(HIWORD(w), reinterpret_cast<const RECT*>(l));
         return 0;
       case WM_USER:
-        // Another copy for the same job asks for this window.
+        // The same request as the older copies of the family post it.
         Form_.Obslouzit_Instanci(form1::Trida, Titulek_Okna());
         return 0;
       case WM_CLOSE:

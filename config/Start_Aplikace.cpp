@@ -18,15 +18,17 @@ namespace {
 
 constexpr int32_t Limit_Logu = 1000000;  // bytes per log file before it is renamed
 
-// The window stays on the screen: not left of or above it, not beyond its right or
-// bottom edge (a window larger than the screen ends up at a negative position).
+// The window stays on the monitor where it was saved, within that monitor's work area
+// (task bars left free): not left of or above it, not beyond its right or bottom edge
+// (a window larger than the area ends up beyond its left or top edge). A position saved
+// off every monitor (one taken away since) comes onto the nearest one.
 void Umistit_Okno(TOkno* Okno) {
-  const TObdelnik Plocha = Obrazovka();
   const TObdelnik Rozmer = Okno->Ramec();
-  if (Ini.X < 0) Ini.X = 0;
-  if (Ini.X + Rozmer.Sirka > Plocha.Sirka) Ini.X = Plocha.Sirka - Rozmer.Sirka;
-  if (Ini.Y < 0) Ini.Y = 0;
-  if (Ini.Y + Rozmer.Vyska > Plocha.Vyska) Ini.Y = Plocha.Vyska - Rozmer.Vyska;
+  const TObdelnik Plocha = Pracovni_Plocha_Okna({Ini.X, Ini.Y, Rozmer.Sirka, Rozmer.Vyska});
+  if (Ini.X < Plocha.X) Ini.X = Plocha.X;
+  if (Ini.X + Rozmer.Sirka > Plocha.X + Plocha.Sirka) Ini.X = Plocha.X + Plocha.Sirka - Rozmer.Sirka;
+  if (Ini.Y < Plocha.Y) Ini.Y = Plocha.Y;
+  if (Ini.Y + Rozmer.Vyska > Plocha.Y + Plocha.Vyska) Ini.Y = Plocha.Y + Plocha.Vyska - Rozmer.Vyska;
   Okno->Presunout(Ini.X, Ini.Y);
 }
 
@@ -143,6 +145,7 @@ void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
 }
 
 void Konec_Aplikace(TOkno* Hlavni_Okno) {
+  // Where the window stands when shown normally, also while it is minimised.
   const TBod Pozice = Hlavni_Okno->Pozice();
   Ini.X = Pozice.X;
   Ini.Y = Pozice.Y;

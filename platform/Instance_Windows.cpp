@@ -1,8 +1,10 @@
 // Single-instance mark on Windows, as the family's programs make it: a named event
 // (auto-reset, not signalled) whose handle stays open for the life of the process. The
 // system frees the name when the last handle closes, so a crashed copy never leaves it
-// taken. A later copy brings the running copy's window forward itself (FindWindowW,
-// WM_USER to a hidden window, SetForegroundWindow); nothing is sent to the holder.
+// taken. The name lives in the global namespace with an access list for this user, so a
+// copy in another session (a scheduled task, a remote desktop) or of another elevation
+// sees it. A later copy finds the running copy's window itself (FindWindowW), lets it
+// take the foreground and posts it the request; the running copy decides what to show.
 
 #include "platform/Platforma.h"
 
@@ -32,8 +34,14 @@ bool Cast_Zpravy(const std::string& Zprava, size_t& Od, std::string& Cast) {
 
 Vysledek_Zabrani Zabrat_Instanci(const std::string& Jmeno) {
   std::lock_guard<std::mutex> zamek(g_mutex);
-  const HANDLE h = CreateEventW(nullptr, FALSE, FALSE, Siroky_Text(Jmeno).c_str());
-  if (h == nullptr) return Vysledek_Zabrani::Chyba;  // also a name held by another kind of object
+  if (g_drzene.count(Jmeno) != 0) return Vysledek_Zabrani::Obsazeno;
+  TSdileny_Objekt pristup;
+  const HANDLE h = Volani_Windows.CreateEventW(pristup.Atributy(), FALSE, FALSE,
+                                               (Globalni_Jmena + Siroky_Text(Jmeno)).c_str());
+  // An existing event that this process may not open (made by an elevated copy of an
+  // older version with the default list) is held by someone: taken.
+  if (h == nullptr)
+    return GetLastError() == ERROR_ACCESS_DENIED ? Vysledek_Zabrani::Obsazeno : Vysledek_Zabrani::Chyba;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(h);  // the holder keeps the name; a copy that leaves does not need it
     return Vysledek_Zabrani::Obsazeno;
@@ -63,9 +71,13 @@ bool Poslat_Instanci(const std::string& Jmeno, const std::string& Zprava) {
     if (okno != nullptr) GetWindowThreadProcessId(okno, &proces);
   } while (okno != nullptr && proces == GetCurrentProcessId());
   if (okno == nullptr) return false;
-  if (!IsWindowVisible(okno)) PostMessageW(okno, WM_USER, 0, 0);
-  SetForegroundWindow(okno);
-  return true;
+  // Only the process in the foreground may hand it on: this copy, just started by the
+  // user, lets the running one take it. The running copy brings its window forward when
+  // it is visible and leaves a hidden one hidden; this copy never activates it, so a
+  // hidden window cannot take the focus.
+  AllowSetForegroundWindow(proces);
+  static const UINT pozadavek = RegisterWindowMessageW(Siroky_Text(Zprava_Pozadavku_Okna).c_str());
+  return pozadavek != 0 && PostMessageW(okno, pozadavek, 0, 0) != FALSE;
 }
 
 void Nastavit_Prijemce_Instance(std::function<void(const std::string& Zprava)> Prijemce) {

@@ -3,6 +3,8 @@
 
 #include "platform/Platforma.h"
 
+#include <cstdio>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -94,6 +96,10 @@ void Zapsat_Chybovy_Vystup(const std::string& Radek) {
     while (::write(v.fd, "\n", 1) < 0 && errno == EINTR) {
     }
   }
+}
+
+void Zapsat_Na_Vystup(int Proud, const std::string& Utf8) {
+  std::fwrite(Utf8.data(), 1, Utf8.size(), Proud == 2 ? stderr : stdout);
 }
 
 void Pripravit_Standardni_Proudy() {

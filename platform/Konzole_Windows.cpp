@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -104,6 +106,31 @@ void Zapsat_Chybovy_Vystup(const std::string& Radek) {
   const uint64_t moje = ++f.Prijato;
   f.Signal.notify_one();
   f.Zapsano.wait_for(z, kCekani_Na_Zapis, [&f, moje] { return f.Hotovo >= moje; });
+}
+
+void Zapsat_Na_Vystup(int Proud, const std::string& Utf8) {
+  FILE* const f = Proud == 2 ? stderr : stdout;
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  // A console shows the bytes of WriteFile in its own code page (852 or 1250 in Czech
+  // Windows, 437 elsewhere): UTF-16 shows the letters themselves. A console is a
+  // character device that WriteConsoleW writes to (a handle opened for writing alone
+  // answers no console query); the NUL device, also one, refuses it and gets the bytes.
+  if (h != INVALID_HANDLE_VALUE && h != nullptr && GetFileType(h) == FILE_TYPE_CHAR && !Utf8.empty()) {
+    std::wstring w(Utf8.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), w.data(),
+                                      static_cast<int>(w.size()));
+    std::fflush(f);
+    DWORD zapsano = 0;
+    if (n > 0 && WriteConsoleW(h, w.data(), static_cast<DWORD>(std::min(n, 8192)), &zapsano, nullptr)) {
+      for (int od = static_cast<int>(zapsano); od < n; od += static_cast<int>(zapsano))
+        if (!WriteConsoleW(h, w.data() + od, static_cast<DWORD>(std::min(n - od, 8192)), &zapsano,
+                           nullptr) ||
+            zapsano == 0)
+          return;
+      return;
+    }
+  }
+  std::fwrite(Utf8.data(), 1, Utf8.size(), f);
 }
 
 void Pripravit_Standardni_Proudy() {

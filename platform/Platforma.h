@@ -71,17 +71,33 @@ std::string Adresar_Docasnych_Souboru();
 bool Zjistit_Verzi_Windows(TVerze_Windows& Verze);
 // A text value (REG_SZ or REG_EXPAND_SZ, not expanded) of a key under
 // HKEY_LOCAL_MACHINE, opened for reading only. False when the key or value is missing,
-// is of another type, or there is no registry (any system but Windows).
-bool Hodnota_Registru(const std::string& Klic, const std::string& Nazev, std::string& Hodnota);
+// is of another type, or there is no registry (any system but Windows). Rozsiritelna,
+// when given, tells whether the value is REG_EXPAND_SZ.
+bool Hodnota_Registru(const std::string& Klic, const std::string& Nazev, std::string& Hodnota,
+                      bool* Rozsiritelna = nullptr);
+// The text with the environment's %NAME% references replaced by their values, as the
+// system expands a REG_EXPAND_SZ value; unknown names stay as written. Unchanged on a
+// system without such references (any but Windows).
+std::string Rozvinout_Promenne(const std::string& Text);
+// Asks the system's service manager to start the service Jmeno, which then runs as it is
+// configured (its command line, its account), without waiting for it. 0 asked, or it
+// runs already; 1 no such service, or no service manager of this kind (any system but
+// Windows); 2 the manager refused (no right to start it, disabled, ...), with the
+// system's text of the reason in Duvod when given.
+int Spustit_Sluzbu(const std::string& Jmeno, std::string* Duvod = nullptr);
 
 // ---- processes (Procesy_Linux.cpp) ----
 
-// Starts Program with Argumenty (argv[0] included) in the caller's environment and
-// directory; no descriptor beyond 0-2 is inherited. Na_Pozadi: own session, standard
-// streams on /dev/null. The child is reaped when it ends. Returns its id, 0 on failure;
-// then Duvod (when given) receives the system's text of the reason.
+// Starts Program with Argumenty (argv[0] included) in the caller's environment, in the
+// folder Slozka (the caller's when empty); no descriptor beyond 0-2 is inherited.
+// Na_Pozadi: own session, standard streams on /dev/null. The child is reaped when it
+// ends. On Windows a started program leaves this process's job object where the job
+// allows it, so ending the job (a scheduled task that is stopped) does not end it.
+// Returns its id, 0 on failure; then Duvod (when given) receives the system's text of
+// the reason.
 int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string>& Argumenty,
-                       bool Na_Pozadi, std::string* Duvod = nullptr);
+                       bool Na_Pozadi, std::string* Duvod = nullptr,
+                       const std::string& Slozka = std::string());
 
 // 0 ended; 1 unexpected failure of opening; 2 the signal failed; 3 no such process,
 // no access, or the process is not the program Ocekavany_Nazev.
@@ -125,22 +141,28 @@ bool Proces_Skoncil(const TProces& Proces);
 // of its own. Windows hands the child that line as it stands and shows its window
 // normally or hidden (Zobrazit); on Linux the parameters are split by the Windows
 // command-line rules into the arguments, Zobrazit has no counterpart, and the child gets
-// its own session and standard streams on /dev/null. Returns the process id, 0 on
-// failure with the system's text of the reason in Duvod when given.
+// its own session and standard streams on /dev/null. It runs in the folder Slozka (the
+// caller's when empty) and, on Windows, outside this process's job where the job allows
+// it. Returns the process id, 0 on failure with the system's text of the reason in Duvod
+// when given.
 int64_t Spustit_Prikazovy_Radek(const std::string& Program, const std::string& Parametry,
-                                bool Zobrazit, std::string* Duvod = nullptr);
+                                bool Zobrazit, std::string* Duvod = nullptr,
+                                const std::string& Slozka = std::string());
 
 // ---- single-instance mark (Instance_Linux.cpp) ----
 
 // The request that asks the holder of a name to bring its window forward: this mark,
 // the window class and the caption, each ended by a zero byte. On Windows the request
-// is not delivered to the holder but carried out as designed: the window of that class
-// and caption is found, sent WM_USER when hidden, and brought to the foreground.
+// is not delivered to the holder's name: the window of that class and caption is found,
+// allowed to take the foreground and posted the registered window message named
+// Zprava_Pozadavku_Okna, which the window answers as it answers WM_USER.
 inline const std::string Znacka_Pozadavku_Okna("TRIVASTO-OKNO", 14);  // with its zero
+inline constexpr char Zprava_Pozadavku_Okna[] = "Trivasto.Pozadavek_Okna";
 
 enum class Vysledek_Zabrani { Zabrano, Obsazeno, Chyba };
-// Takes the name for the life of the process. A name this process took already
-// reads as taken.
+// Takes the name for the life of the process, for every process of this user on the
+// computer. A name this process took already reads as taken; on Windows so does a name
+// whose holder refuses this process access.
 Vysledek_Zabrani Zabrat_Instanci(const std::string& Jmeno);
 // Delivers Zprava to the holder of the name without waiting for it; false when it
 // could not be handed over.
@@ -159,6 +181,12 @@ constexpr size_t Max_Zprava_Instance = 4096;
 // a line the reader has no room for now is dropped whole; a reader that has gone away
 // ends nothing. Lines beyond the size a pipe takes at once are cut.
 void Zapsat_Chybovy_Vystup(const std::string& Radek);
+// Writes the UTF-8 text to standard output (Proud 1) or standard error (2) of a
+// command-line tool, in order with what went through stdio before. On a Windows console
+// the text goes as UTF-16 (WriteConsoleW), so Czech letters show whatever code page the
+// console has; to a file or a pipe, and on Linux, the UTF-8 bytes go unchanged.
+void Zapsat_Na_Vystup(int Proud, const std::string& Utf8);
+
 // Makes the standard streams safe to write: a closed one gets /dev/null, so no file the
 // program opens later takes its number (and the lines meant for standard error); a pipe
 // or socket whose reader has gone away fails the write instead of ending the process by

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <shellapi.h>
+#include <winsvc.h>
 
 #include "platform/Pomocne_Windows.h"
 #include "util/Rutiny.h"
@@ -206,7 +207,8 @@ bool Zjistit_Verzi_Windows(TVerze_Windows& Verze) {
   return true;
 }
 
-bool Hodnota_Registru(const std::string& Klic, const std::string& Nazev, std::string& Hodnota) {
+bool Hodnota_Registru(const std::string& Klic, const std::string& Nazev, std::string& Hodnota,
+                      bool* Rozsiritelna) {
   HKEY klic = nullptr;
   std::wstring cesta = Siroky_Text(Klic);
   while (!cesta.empty() && cesta.front() == L'\\') cesta.erase(0, 1);
@@ -231,7 +233,44 @@ bool Hodnota_Registru(const std::string& Klic, const std::string& Nazev, std::st
   const size_t nula = buf.find(L'\0');
   if (nula != std::wstring::npos) buf.resize(nula);
   Hodnota = Uzky_Text(buf);
+  if (Rozsiritelna) *Rozsiritelna = typ == REG_EXPAND_SZ;
   return true;
+}
+
+std::string Rozvinout_Promenne(const std::string& Text) {
+  const std::wstring w = Siroky_Text(Text);
+  if (w.empty()) return Text;
+  const DWORD n = ExpandEnvironmentStringsW(w.c_str(), nullptr, 0);
+  if (n == 0) return Text;
+  std::wstring buf(n, L'\0');
+  const DWORD m = ExpandEnvironmentStringsW(w.c_str(), buf.data(), n);
+  if (m == 0 || m > n) return Text;
+  buf.resize(m - 1);  // without the terminating zero
+  return Uzky_Text(buf);
+}
+
+int Spustit_Sluzbu(const std::string& Jmeno, std::string* Duvod) {
+  auto Selhalo = [Duvod](int Vysledek, DWORD Chyba) {
+    if (Duvod) *Duvod = Text_Chyby(Chyba);
+    return Vysledek;
+  };
+  // Only the right to connect: a normal user may do that and, where the service's own
+  // list allows it, start the service.
+  const SC_HANDLE sprava = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (sprava == nullptr) return Selhalo(2, GetLastError());
+  const SC_HANDLE sluzba = OpenServiceW(sprava, Siroky_Text(Jmeno).c_str(), SERVICE_START);
+  if (sluzba == nullptr) {
+    const DWORD chyba = GetLastError();
+    CloseServiceHandle(sprava);
+    return Selhalo(chyba == ERROR_SERVICE_DOES_NOT_EXIST || chyba == ERROR_INVALID_NAME ? 1 : 2, chyba);
+  }
+  // The manager answers once the program has reported that it runs (or failed to).
+  const BOOL ok = StartServiceW(sluzba, 0, nullptr);
+  const DWORD chyba = GetLastError();
+  CloseServiceHandle(sluzba);
+  CloseServiceHandle(sprava);
+  if (ok || chyba == ERROR_SERVICE_ALREADY_RUNNING) return 0;
+  return Selhalo(2, chyba);
 }
 
 }  // namespace platforma

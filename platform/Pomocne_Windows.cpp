@@ -35,12 +35,32 @@ std::string Uzky_Text(const wchar_t* Text, size_t Delka) {
   return Utf8_Na_Cp1250(Utf8_Text(Text, Delka));
 }
 
-std::wstring Siroka_Cesta(const std::string& Cp1250) {
-  std::wstring w = Siroky_Text(Cp1250);
+std::wstring Siroka_Cesta(const std::string& Cp1250) { return Dlouha_Cesta(Siroky_Text(Cp1250)); }
+
+std::wstring Dlouha_Cesta(std::wstring w) {
   for (wchar_t& c : w)
     if (c == L'/') c = L'\\';
   if (w.size() == 2 && w[1] == L':') w += L'\\';
-  return w;
+  // The classic limit: 260 with the terminating zero, 12 fewer for a folder that is to
+  // take 8.3 names. Below it the path goes as it stands, as it always did.
+  constexpr size_t kKlasicky_Limit = MAX_PATH - 12;
+  if (w.size() < kKlasicky_Limit) return w;
+  const bool disk = w.size() >= 3 && w[1] == L':' && w[2] == L'\\' &&
+                    ((w[0] >= L'A' && w[0] <= L'Z') || (w[0] >= L'a' && w[0] <= L'z'));
+  const bool sit = w.compare(0, 2, L"\\\\") == 0 && w.compare(0, 4, L"\\\\?\\") != 0 &&
+                   w.compare(0, 4, L"\\\\.\\") != 0;
+  if (!disk && !sit) return w;  // relative, or in the \\?\ or device form already
+  // The "\\?\" form is taken literally: "." and ".." and doubled separators are
+  // resolved first, by the same rules the system applies to the short form.
+  std::wstring plna(32768, L'\0');
+  const DWORD n = GetFullPathNameW(w.c_str(), static_cast<DWORD>(plna.size()), plna.data(), nullptr);
+  if (n == 0 || n >= plna.size()) return w;
+  plna.resize(n);
+  if (plna.compare(0, 2, L"\\\\") == 0) {
+    if (plna.compare(0, 4, L"\\\\?\\") == 0 || plna.compare(0, 4, L"\\\\.\\") == 0) return plna;
+    return L"\\\\?\\UNC\\" + plna.substr(2);
+  }
+  return L"\\\\?\\" + plna;
 }
 
 int Otevrit_Popisovac(const std::string& Cesta, DWORD Pristup, DWORD Sdileni, DWORD Vytvoreni,
@@ -66,7 +86,7 @@ int Otevrit_Popisovac(const std::string& Cesta, DWORD Pristup, DWORD Sdileni, DW
   return fd;
 }
 
-TJen_Vlastnik::TJen_Vlastnik() {
+TAtributy_Zabezpeceni::TAtributy_Zabezpeceni(std::initializer_list<const wchar_t*> Seznamy) {
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
   DWORD delka = 0;
@@ -75,12 +95,14 @@ TJen_Vlastnik::TJen_Vlastnik() {
   wchar_t* sid = nullptr;
   if (delka > 0 && GetTokenInformation(token, TokenUser, buf.data(), delka, &delka) &&
       ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &sid)) {
-    // A protected list (nothing inherited from the folder above) with one entry: the
-    // user, full control, passed on to files and folders made inside.
-    const std::wstring sddl = std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")";
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                              &popisovac_, nullptr))
+    for (const wchar_t* seznam : Seznamy) {
+      std::wstring sddl = seznam;
+      for (size_t i; (i = sddl.find(L"%U")) != std::wstring::npos;) sddl.replace(i, 2, sid);
+      if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                               &popisovac_, nullptr))
+        break;
       popisovac_ = nullptr;
+    }
     LocalFree(sid);
   }
   CloseHandle(token);
@@ -89,8 +111,99 @@ TJen_Vlastnik::TJen_Vlastnik() {
   atributy_.bInheritHandle = FALSE;
 }
 
-TJen_Vlastnik::~TJen_Vlastnik() {
+TAtributy_Zabezpeceni::~TAtributy_Zabezpeceni() {
   if (popisovac_ != nullptr) LocalFree(popisovac_);
+}
+
+// A protected list (nothing inherited from the folder above) with one entry: the user,
+// full control, passed on to files and folders made inside.
+TJen_Vlastnik::TJen_Vlastnik() : TAtributy_Zabezpeceni({L"D:P(A;OICI;FA;;;%U)"}) {}
+
+// The user (the same in an elevated and a normal token, in every session) and the system
+// may do anything with it; the label lets a process of medium integrity write to an
+// object that an elevated one made. A system that takes no label gets the list alone.
+TSdileny_Objekt::TSdileny_Objekt()
+    : TAtributy_Zabezpeceni({L"D:P(A;;GA;;;%U)(A;;GA;;;SY)S:(ML;;NW;;;ME)", L"D:P(A;;GA;;;%U)(A;;GA;;;SY)"}) {}
+
+std::string Text_Chyby(DWORD Chyba) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, Chyba, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring w = (n > 0 && text != nullptr) ? std::wstring(text, n) : std::wstring();
+  if (text != nullptr) LocalFree(text);
+  while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
+  if (w.empty()) return "error " + std::to_string(Chyba);
+  return Uzky_Text(w);
+}
+
+TVolani_Windows Volani_Windows;
+
+namespace {
+
+bool Existuje(const std::wstring& Cesta) { return GetFileAttributesW(Cesta.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void Smazat(const std::wstring& Cesta) {
+  SetFileAttributesW(Cesta.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(Cesta.c_str());
+}
+
+// The access list of one file given to another (after a move, which keeps the moved
+// file's own); best effort.
+void Prevzit_Pristup(const std::wstring& Z, const std::wstring& Na) {
+  DWORD delka = 0;
+  constexpr SECURITY_INFORMATION co = DACL_SECURITY_INFORMATION;
+  GetFileSecurityW(Z.c_str(), co, nullptr, 0, &delka);
+  if (delka == 0) return;
+  std::string buf(delka, '\0');
+  if (GetFileSecurityW(Z.c_str(), co, buf.data(), delka, &delka))
+    SetFileSecurityW(Na.c_str(), co, buf.data());
+}
+
+}  // namespace
+
+bool Nahradit_Soubor(const std::wstring& Cil, const std::wstring& Nahrada) {
+  // With a backup name ReplaceFileW never leaves the old content under a name nobody
+  // knows; it is removed once the new content stands.
+  std::wstring zaloha;
+  for (unsigned pokus = 0; pokus < 100; ++pokus) {
+    wchar_t pripona[40];
+    swprintf(pripona, 40, L".%lx%02x.old", static_cast<unsigned long>(GetTickCount()), pokus);
+    zaloha = Nahrada + pripona;
+    if (!Existuje(zaloha)) break;
+  }
+  if (Volani_Windows.ReplaceFileW(Cil.c_str(), Nahrada.c_str(), zaloha.c_str(),
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    // Windows has given the new file the old one's list already; a system whose
+    // ReplaceFileW only renames (Wine) gets it from the backup here.
+    Prevzit_Pristup(zaloha, Cil);
+    Smazat(zaloha);
+    return true;
+  }
+  const DWORD chyba = GetLastError();
+  if (Existuje(Cil)) {
+    // Nothing was moved (ERROR_UNABLE_TO_REMOVE_REPLACED, and the other errors); a
+    // replacement that is gone has become Cil.
+    const bool nahrazeno = !Existuje(Nahrada);
+    if (nahrazeno || Existuje(zaloha)) Smazat(zaloha);
+    SetLastError(chyba);
+    return nahrazeno;
+  }
+  // Cil has been moved to the backup name and the new content is in Nahrada alone. A
+  // scanner that holds the fresh file lets it go after a moment: asked again for a
+  // while, the new content first, else the old one back.
+  for (int pokus = 0; pokus < 20; ++pokus) {
+    if (Volani_Windows.MoveFileExW(Nahrada.c_str(), Cil.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      // A move keeps the moved file's own list; the old file's goes with its name.
+      Prevzit_Pristup(zaloha, Cil);
+      Smazat(zaloha);
+      return true;
+    }
+    if (Volani_Windows.MoveFileExW(zaloha.c_str(), Cil.c_str(), MOVEFILE_WRITE_THROUGH)) break;
+    Sleep(100);
+  }
+  SetLastError(chyba);
+  return false;
 }
 
 bool Chyba_Chybejici_Polozky(DWORD Chyba) {

@@ -49,7 +49,7 @@ void Sklidit_Potomka(pid_t pid) {
 // Starts the child; its id, or 0 on failure with the system's reason in Duvod when
 // given. The caller waits for it or has it reaped.
 pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>& Argumenty,
-                      bool Na_Pozadi, std::string* Duvod) {
+                      bool Na_Pozadi, std::string* Duvod, const std::string& Slozka = std::string()) {
   auto Selhalo = [Duvod](int Chyba) -> pid_t {
     if (Duvod) *Duvod = Utf8_Na_Cp1250(std::strerror(Chyba));
     return 0;
@@ -80,6 +80,10 @@ pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>
   // Nothing but the standard streams reaches the child, whatever flags the
   // descriptors of this process carry.
   pripraveno = pripraveno && posix_spawn_file_actions_addclosefrom_np(&akce, 3) == 0;
+  // Its own folder, entered by the child before its program is run.
+  const std::string slozka = Cp1250_Na_Utf8(Slozka);
+  pripraveno = pripraveno && (slozka.empty() ||
+                              posix_spawn_file_actions_addchdir_np(&akce, slozka.c_str()) == 0);
   // The child starts with no signal blocked and the usual dispositions, whatever this
   // process (or its Qt threads) changed.
   sigset_t prazdna, vse;
@@ -106,8 +110,8 @@ pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>
 }  // namespace
 
 int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string>& Argumenty,
-                       bool Na_Pozadi, std::string* Duvod) {
-  const pid_t pid = Spustit_Potomka(Program, Argumenty, Na_Pozadi, Duvod);
+                       bool Na_Pozadi, std::string* Duvod, const std::string& Slozka) {
+  const pid_t pid = Spustit_Potomka(Program, Argumenty, Na_Pozadi, Duvod, Slozka);
   if (pid > 0) Sklidit_Potomka(pid);
   return pid;
 }

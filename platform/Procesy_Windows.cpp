@@ -17,26 +17,29 @@ namespace platforma {
 
 namespace {
 
-// The system's text for an error code, in the program's cp1250, without the line end.
-std::string Text_Chyby(DWORD Chyba) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, Chyba, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring w = (n > 0 && text != nullptr) ? std::wstring(text, n) : std::wstring();
-  if (text != nullptr) LocalFree(text);
-  while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
-  if (w.empty()) return "error " + std::to_string(Chyba);
-  return Uzky_Text(w);
+// The flag that starts a program outside this process's job object (a scheduled task
+// runs in one, and stopping the task ends every process in it). Asked for always: where
+// there is no job it changes nothing, and a job that lets no child go fails the start
+// with ERROR_ACCESS_DENIED, after which the program is started inside (Vytvorit_Proces).
+// The job is not asked first: Wine does not tell a process it was put into afterwards
+// that it runs in one. A job that lets every child go silently needs no flag.
+DWORD Mimo_Ulohu() {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+  if (QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &info, sizeof info,
+                                nullptr) &&
+      (info.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK))
+    return 0;
+  return CREATE_BREAKAWAY_FROM_JOB;
 }
 
-// CreateProcessW with the command line as it stands: the caller's environment and
-// directory; the window shown normally or hidden as asked, or left to the program's
-// own choice. No handle is inherited but the standard ones given in Proudy. The
-// process's handle, or nullptr with the system's reason in Duvod when given.
+// CreateProcessW with the command line as it stands: the caller's environment, the
+// folder Slozka (the caller's when empty); the window shown normally or hidden as asked,
+// or left to the program's own choice. No handle is inherited but the standard ones
+// given in Proudy. The process's handle, or nullptr with the system's reason in Duvod
+// when given.
 HANDLE Vytvorit_Proces(const std::string& Program, const std::string& Radek, bool Nastavit_Okno,
                        WORD Okno, DWORD Priznaky, HANDLE Proudy, std::string* Duvod,
-                       DWORD* Id = nullptr) {
+                       DWORD* Id = nullptr, const std::string& Slozka = std::string()) {
   if (Program.empty()) {
     if (Duvod) *Duvod = Text_Chyby(ERROR_FILE_NOT_FOUND);
     return nullptr;
@@ -74,12 +77,25 @@ HANDLE Vytvorit_Proces(const std::string& Program, const std::string& Radek, boo
     Priznaky |= EXTENDED_STARTUPINFO_PRESENT;
   }
   PROCESS_INFORMATION pi{};
+  // A current folder is limited to the classic length: a longer one is not set, and the
+  // program finds its files by its own path.
+  std::wstring slozka = Siroky_Text(Slozka);
+  for (wchar_t& c : slozka)
+    if (c == L'/') c = L'\\';
+  if (slozka.size() >= MAX_PATH - 1) slozka.clear();
   // The program is named besides the line, so the line's first element is never
   // searched for along the path.
-  const BOOL ok = CreateProcessW(program.c_str(), radek.data(), nullptr, nullptr,
-                                 Proudy != nullptr, Priznaky, nullptr, nullptr,
-                                 &six.StartupInfo, &pi);
-  const DWORD chyba = GetLastError();
+  BOOL ok = CreateProcessW(program.c_str(), radek.data(), nullptr, nullptr, Proudy != nullptr,
+                           Priznaky, nullptr, slozka.empty() ? nullptr : slozka.c_str(),
+                           &six.StartupInfo, &pi);
+  DWORD chyba = GetLastError();
+  // A job further out that lets no child go refuses the breakaway: started inside then.
+  if (!ok && chyba == ERROR_ACCESS_DENIED && (Priznaky & CREATE_BREAKAWAY_FROM_JOB)) {
+    ok = CreateProcessW(program.c_str(), radek.data(), nullptr, nullptr, Proudy != nullptr,
+                        Priznaky & ~CREATE_BREAKAWAY_FROM_JOB, nullptr,
+                        slozka.empty() ? nullptr : slozka.c_str(), &six.StartupInfo, &pi);
+    chyba = GetLastError();
+  }
   if (six.lpAttributeList != nullptr) DeleteProcThreadAttributeList(six.lpAttributeList);
   if (!ok) {
     if (Duvod) *Duvod = Text_Chyby(chyba);
@@ -91,9 +107,10 @@ HANDLE Vytvorit_Proces(const std::string& Program, const std::string& Radek, boo
 }
 
 int64_t Spustit_Odpojeny(const std::string& Program, const std::string& Radek, bool Nastavit_Okno,
-                         WORD Okno, std::string* Duvod) {
+                         WORD Okno, std::string* Duvod, const std::string& Slozka) {
   DWORD id = 0;
-  const HANDLE h = Vytvorit_Proces(Program, Radek, Nastavit_Okno, Okno, 0, nullptr, Duvod, &id);
+  const HANDLE h = Vytvorit_Proces(Program, Radek, Nastavit_Okno, Okno, Mimo_Ulohu(), nullptr,
+                                   Duvod, &id, Slozka);
   if (h == nullptr) return 0;
   CloseHandle(h);  // Windows keeps no zombie: nothing to reap
   return static_cast<int64_t>(id);
@@ -112,16 +129,17 @@ std::string Prikazovy_Radek(const std::string& Program, const std::vector<std::s
 }  // namespace
 
 int64_t Spustit_Proces(const std::string& Program, const std::vector<std::string>& Argumenty,
-                       bool Na_Pozadi, std::string* Duvod) {
+                       bool Na_Pozadi, std::string* Duvod, const std::string& Slozka) {
   // In the background: its window hidden (a console program gets a hidden console).
   // Windows has no sessions to leave; the hidden window is the nearest to a detached start.
-  return Spustit_Odpojeny(Program, Prikazovy_Radek(Program, Argumenty), Na_Pozadi, SW_HIDE, Duvod);
+  return Spustit_Odpojeny(Program, Prikazovy_Radek(Program, Argumenty), Na_Pozadi, SW_HIDE, Duvod,
+                          Slozka);
 }
 
 int64_t Spustit_Prikazovy_Radek(const std::string& Program, const std::string& Parametry,
-                                bool Zobrazit, std::string* Duvod) {
+                                bool Zobrazit, std::string* Duvod, const std::string& Slozka) {
   return Spustit_Odpojeny(Program, "\"" + Program + "\" " + Parametry, true,
-                          Zobrazit ? SW_SHOWNORMAL : SW_HIDE, Duvod);
+                          Zobrazit ? SW_SHOWNORMAL : SW_HIDE, Duvod, Slozka);
 }
 
 int Spustit_A_Pockat(const std::string& Program, const std::vector<std::string>& Argumenty,

@@ -69,28 +69,78 @@ int Precist(const std::string& Cesta, size_t Max, std::string& Obsah, int64_t& V
   return r;
 }
 
-// Every change of one file, in any process of the session, holds the same named mutex:
-// its name comes from the file's full path (letter case aside, as Windows compares
-// names). A lock on the file itself would keep it from being replaced. The system
-// releases the mutex of a process that ends, even by a crash.
+// The identity of an existing folder: its volume's serial number and its index on that
+// volume, however the path that reaches it is spelt (letter case, short names, another
+// drive letter or share for the same folder). False when it cannot be opened.
+bool Identita_Slozky(const std::wstring& Cesta, DWORD& Svazek, uint64_t& Index) {
+  // No access asked for, only its attributes: opened even while another holds it.
+  const HANDLE h = CreateFileW(Cesta.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  Svazek = info.dwVolumeSerialNumber;
+  Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return ok;
+}
+
+uint64_t Otisk(std::wstring Text) {
+  CharUpperBuffW(Text.data(), static_cast<DWORD>(Text.size()));
+  uint64_t otisk = 1469598103934665603ull;  // FNV-1a
+  for (wchar_t z : Text) {
+    otisk ^= static_cast<uint16_t>(z);
+    otisk *= 1099511628211ull;
+  }
+  return otisk;
+}
+
+// The name of the lock of one file, in the global namespace so a copy in another session
+// (a scheduled task, a remote desktop) waits for the same lock: the identity of the
+// file's folder (volume serial number and file index) and the file's own name, letter
+// case aside as Windows compares names and a short name read as the long one. The
+// file's own index would not do: a replaced file has a new one, while writers wait for
+// the lock of the old. The full path when the folder cannot be opened; empty on failure.
+std::wstring Jmeno_Zamku(const std::wstring& Cesta) {
+  std::wstring plna(32768, L'\0');
+  wchar_t* nazev = nullptr;
+  const DWORD n = GetFullPathNameW(Cesta.c_str(), static_cast<DWORD>(plna.size()), plna.data(), &nazev);
+  if (n == 0 || n >= plna.size()) return {};
+  plna.resize(n);
+  wchar_t jmeno[96];
+  DWORD svazek = 0;
+  uint64_t index = 0;
+  if (nazev == nullptr || nazev <= plna.data() ||
+      !Identita_Slozky(Dlouha_Cesta(plna.substr(0, static_cast<size_t>(nazev - plna.data()))), svazek,
+                       index)) {
+    swprintf(jmeno, 96, L"%lsTrivasto.Cesta.%016llx", Globalni_Jmena,
+             static_cast<unsigned long long>(Otisk(plna)));
+    return jmeno;
+  }
+  std::wstring soubor = nazev;
+  WIN32_FIND_DATAW nalez{};
+  const HANDLE h = FindFirstFileW(Dlouha_Cesta(plna).c_str(), &nalez);
+  if (h != INVALID_HANDLE_VALUE) {
+    soubor = nalez.cFileName;  // the long name, whatever name reached the file
+    FindClose(h);
+  }
+  swprintf(jmeno, 96, L"%lsTrivasto.Soubor.%08lx.%016llx.%016llx", Globalni_Jmena,
+           static_cast<unsigned long>(svazek), static_cast<unsigned long long>(index),
+           static_cast<unsigned long long>(Otisk(soubor)));
+  return jmeno;
+}
+
+// Every change of one file, in any process of the computer, holds the same named mutex
+// (see Jmeno_Zamku). A lock on the file itself would keep it from being replaced. The
+// system releases the mutex of a process that ends, even by a crash.
 class TZamek_Souboru {
  public:
   explicit TZamek_Souboru(const std::string& Cesta) {
-    const std::wstring cesta = Siroka_Cesta(Cesta);
-    std::wstring plna(32768, L'\0');
-    const DWORD n = GetFullPathNameW(cesta.c_str(), static_cast<DWORD>(plna.size()), plna.data(),
-                                     nullptr);
-    if (n == 0 || n >= plna.size()) return;
-    plna.resize(n);
-    CharUpperBuffW(plna.data(), n);
-    uint64_t otisk = 1469598103934665603ull;  // FNV-1a
-    for (wchar_t z : plna) {
-      otisk ^= static_cast<uint16_t>(z);
-      otisk *= 1099511628211ull;
-    }
-    wchar_t jmeno[64];
-    swprintf(jmeno, 64, L"Trivasto.Soubor.%016llx", static_cast<unsigned long long>(otisk));
-    Mutex_ = CreateMutexW(nullptr, FALSE, jmeno);
+    const std::wstring jmeno = Jmeno_Zamku(Siroka_Cesta(Cesta));
+    if (jmeno.empty()) return;
+    TSdileny_Objekt pristup;
+    Mutex_ = CreateMutexW(pristup.Atributy(), FALSE, jmeno.c_str());
     if (Mutex_ == nullptr) return;
     const DWORD r = WaitForSingleObject(Mutex_, kCekani_Na_Zamek_Ms);
     // An abandoned mutex is ours now; the file stands as the ended holder left it.
@@ -239,10 +289,9 @@ bool Upravit_Obsah_Souboru(const std::string& Cesta, size_t Max, TFunkce_Upravy 
       na_miste || !jen_vlastnik.Platne() ? std::wstring() : Docasna_Kopie(Cesta, nove, jen_vlastnik.Atributy());
   if (!docasny.empty()) {
     CloseHandle(h);
-    // ReplaceFileW keeps the old file's access rights, attributes and creation time.
-    if (ReplaceFileW(Siroka_Cesta(Cesta).c_str(), docasny.c_str(), nullptr,
-                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-      return true;
+    // The old file's access rights, attributes and creation time stay; the file ends
+    // with its old or its new content whatever step of the replacement fails.
+    if (Nahradit_Soubor(Siroka_Cesta(Cesta), docasny)) return true;
     DeleteFileW(docasny.c_str());
     // A file that may be written but not replaced (no right to delete it) is
     // rewritten in place instead.

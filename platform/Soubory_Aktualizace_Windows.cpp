@@ -61,18 +61,33 @@ bool Nahradit(const std::string& Na, int Prava, TZapis Zapis) {
   bool ok = Zapis(h);
   if (!FlushFileBuffers(h)) ok = false;
   if (!CloseHandle(h)) ok = false;
-  if (ok && !(Prava & Bit_Zapisu_Vlastnika))
-    ok = SetFileAttributesW(docasny.c_str(), FILE_ATTRIBUTE_READONLY) != 0;
   if (ok) {
-    // A read-only file under the name would refuse the rename: its attribute goes first.
+    // A read-only file under the name would refuse the replacement: its attribute goes
+    // first, and the new file gets the one Prava ask for once it stands.
     const std::wstring na = Siroka_Cesta(Na);
     const DWORD a = GetFileAttributesW(na.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) &&
-        !(a & FILE_ATTRIBUTE_DIRECTORY))
+    const bool soubor = a != INVALID_FILE_ATTRIBUTES &&
+                        !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    if (soubor && (a & FILE_ATTRIBUTE_READONLY))
       SetFileAttributesW(na.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-    ok = MoveFileExW(docasny.c_str(), na.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) SetFileAttributesW(na.c_str(), a);
+    // An existing file is replaced by ReplaceFileW, so it keeps its access list (a
+    // restricted ftp.ini stays restricted) and ends with its old or its new content.
+    // Where that cannot be done (a file system without it) the copy is renamed over
+    // it, as a link of the name always is.
+    ok = soubor && Nahradit_Soubor(na, docasny);
+    if (!ok && GetFileAttributesW(docasny.c_str()) != INVALID_FILE_ATTRIBUTES)
+      ok = MoveFileExW(docasny.c_str(), na.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (ok) {
+      const DWORD b = GetFileAttributesW(na.c_str());
+      if (b != INVALID_FILE_ATTRIBUTES) {
+        const DWORD chci = (Prava & Bit_Zapisu_Vlastnika) ? (b & ~FILE_ATTRIBUTE_READONLY)
+                                                          : (b | FILE_ATTRIBUTE_READONLY);
+        if (chci != b) SetFileAttributesW(na.c_str(), chci);
+      }
+    } else if (soubor && (a & FILE_ATTRIBUTE_READONLY)) {
+      SetFileAttributesW(na.c_str(), a);
+    }
   }
   if (!ok) {
     SetFileAttributesW(docasny.c_str(), FILE_ATTRIBUTE_NORMAL);

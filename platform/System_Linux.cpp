@@ -19,10 +19,15 @@ std::string Adresar_Docasnych_Souboru() {
 
 bool Zjistit_Verzi_Windows(TVerze_Windows&) { return false; }  // no Windows version here
 
-bool Hodnota_Registru(const std::string&, const std::string&, std::string&) { return false; }
+bool Hodnota_Registru(const std::string&, const std::string&, std::string&, bool*) { return false; }
+
+std::string Rozvinout_Promenne(const std::string& Text) { return Text; }
+
+// Services are systemd's units here, started through systemctl by their callers.
+int Spustit_Sluzbu(const std::string&, std::string*) { return 1; }
 
 int64_t Spustit_Prikazovy_Radek(const std::string& Program, const std::string& Parametry,
-                                bool Zobrazit, std::string* Duvod) {
+                                bool Zobrazit, std::string* Duvod, const std::string& Slozka) {
   // A started program opens its own windows on the display it finds, or runs without one.
   (void)Zobrazit;
   // The first element of the command line is the program itself, so the arguments are
@@ -30,7 +35,7 @@ int64_t Spustit_Prikazovy_Radek(const std::string& Program, const std::string& P
   TPoleString argumenty = Rozdelit_Prikazovy_Radek(Parametry);
   argumenty.insert(argumenty.begin(), Program);
   // A started program is independent of the one that started it, as on Windows.
-  return Spustit_Proces(Program, argumenty, true, Duvod);
+  return Spustit_Proces(Program, argumenty, true, Duvod, Slozka);
 }
 
 }  // namespace platforma

@@ -30,6 +30,7 @@ JOBS="${JOBS:-2}"
 RECEPT=r1
 declare -A RECEPTY=(
   [mariadb]=r2   # with TLS on Windows' own Schannel
+  [curl]=r2      # Unicode file names (a CA file under a path with Czech letters)
 )
 
 # Versions known to download when the newest one listed is not served (the security suite
@@ -121,7 +122,7 @@ postav_curl() {   # source folder, prefix
   cmake -S "$1" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$2" -DBUILD_SHARED_LIBS=ON -DCURL_USE_SCHANNEL=ON \
     -DCURL_USE_OPENSSL=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_ZLIB=OFF \
-    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_DISABLE_LDAP=ON
+    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_UNICODE=ON
   cmake --build "$1/build" -j"$JOBS"
   cmake --install "$1/build"
 }

@@ -100,35 +100,69 @@ std::string Soubor_Jednotky() {
   return {};
 }
 
+// The service's command line split into its program and the rest.
+struct TPrikaz_Sluzby {
+  std::string Program;    // "/" read as "\\", trailing separators dropped
+  std::string Parametry;  // the rest of the line as written (Windows); empty elsewhere
+};
+
+std::string Bez_Mezer(const std::string& Text) {
+  const size_t a = Text.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return Text.substr(a, Text.find_last_not_of(" \t") - a + 1);
+}
+
+bool Je_Program(const std::string& Cesta) {
+  return Soubor_Existuje(Cesta) || Soubor_Existuje(Cesta + ".exe");
+}
+
 // The program of the service's command line in the registry: "/" read as "\\", trailing
 // separators dropped, and the text between the first two double quotes when it has one.
-std::string Program_ImagePath(std::string Text) {
+// Without quotes the whole text, unless no file has that name: then, as the service
+// manager reads an unquoted line, the longest part before a blank that names a program
+// ("C:\\mysql\\bin\\mysqld.exe MySQL"). What follows the program are its parameters.
+TPrikaz_Sluzby Prikaz_ImagePath(const std::string& Radek) {
+  std::string Text = Radek;
   for (char& c : Text)
     if (c == '/') c = '\\';
   Text = Odstranit_Koncova_Lomitka(Text);
   const size_t Uvozovka = Text.find('"');
-  if (Uvozovka == std::string::npos) return Text;
-  const size_t Konec = Text.find('"', Uvozovka + 1);
-  return Text.substr(Uvozovka + 1, Konec == std::string::npos ? std::string::npos : Konec - Uvozovka - 1);
+  if (Uvozovka != std::string::npos) {
+    const size_t Konec = Text.find('"', Uvozovka + 1);
+    if (Konec == std::string::npos) return {Text.substr(Uvozovka + 1), {}};
+    return {Text.substr(Uvozovka + 1, Konec - Uvozovka - 1), Bez_Mezer(Radek.substr(Konec + 1))};
+  }
+  if (!Je_Program(Text)) {
+    for (size_t Mezera = Text.find_last_of(' '); Mezera != std::string::npos && Mezera > 0;
+         Mezera = Text.find_last_of(' ', Mezera - 1)) {
+      const std::string Cast = Bez_Mezer(Text.substr(0, Mezera));
+      if (!Cast.empty() && Je_Program(Cast)) return {Cast, Bez_Mezer(Radek.substr(Mezera + 1))};
+    }
+  }
+  return {Text, {}};
 }
 
-// The server's command: on Windows the ImagePath of the service MySQL, elsewhere the
-// ExecStart line of the unit mysql.service.
-std::string Program_Sluzby() {
+// The server's command: on Windows the ImagePath of the service MySQL (a REG_EXPAND_SZ
+// value expanded as the service manager expands it), elsewhere the ExecStart line of the
+// unit mysql.service.
+TPrikaz_Sluzby Prikaz_Sluzby() {
   if (platforma::Ma_Registr) {
     std::string ImagePath;
+    bool Rozsiritelna = false;
     if (!platforma::Hodnota_Registru("\\SYSTEM\\CurrentControlSet\\Services\\MySQL", "ImagePath",
-                                     ImagePath) ||
+                                     ImagePath, &Rozsiritelna) ||
         ImagePath.empty())
       return {};
-    return Program_ImagePath(ImagePath);
+    if (Rozsiritelna) ImagePath = platforma::Rozvinout_Promenne(ImagePath);
+    return Prikaz_ImagePath(ImagePath);
   }
   const std::string Soubor = Soubor_Jednotky();
   std::string Obsah;
   if (Soubor.empty() || Nacist_Soubor(Soubor, Obsah) != 0) return {};
   // Unit files are UTF-8; paths inside the program are cp1250.
-  return Odstranit_Koncova_Lomitka(
-      Program_Prikazu(Hodnota_ExecStart(Spojit_Pokracovani(Utf8_Na_Cp1250(Obsah)))));
+  return {Odstranit_Koncova_Lomitka(
+              Program_Prikazu(Hodnota_ExecStart(Spojit_Pokracovani(Utf8_Na_Cp1250(Obsah))))),
+          {}};
 }
 
 // A shell runs a script of the unit, which only systemd would run as meant; started by
@@ -174,8 +208,10 @@ std::string Prvni_Soubor(std::initializer_list<std::string> Kandidati) {
 
 void Lokalni_Server_Najit(TLokalniSQLServer& Server) {
   Server = TLokalniSQLServer{};
-  const std::string P = Program_Sluzby();
+  const TPrikaz_Sluzby Prikaz = Prikaz_Sluzby();
+  const std::string& P = Prikaz.Program;
   if (P.empty() || Je_Shell(P)) return;
+  Server.Parametry = Prikaz.Parametry;
 
   // The names are those of the family's installations; on this platform the first
   // candidate, the program as the unit names it, is the one that normally exists.
@@ -213,7 +249,13 @@ int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava) {
   Lokalni_Server_Najit(SQL.Lokalni_Server);
   const std::string& Program = SQL.Lokalni_Server.MySQLd;
   const std::string Jednotka = Bezi_Systemd() ? Jmeno_Jednotky() : std::string();
+  // On Windows the service manager first: it runs the server as installed, with its
+  // options file, data folder and account, and it outlives this user's log-off.
+  std::string Duvod_Sluzby;
+  const int Sluzba = platforma::Ma_Registr ? platforma::Spustit_Sluzbu("MySQL", &Duvod_Sluzby) : 1;
+  if (Sluzba == 0) return 0;
   int Vysledek = 0;
+  int64_t Id = 0;
   if (!Jednotka.empty()) {
     // The manager runs the unit as written: its user, its environment, its scripts.
     const int Kod = platforma::Spustit_A_Pockat(
@@ -227,10 +269,17 @@ int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava) {
   } else if (!Soubor_Existuje(Program)) {
     Zprava = "MySQLd.exe = " + Program + " - not exist...";
     Vysledek = 1;
-  } else if (!Spustit_Na_Pozadi(Program)) {
+  } else if (platforma::Ma_Registr
+                 // Hidden, with the parameters of the service's command line, so a server
+                 // installed with its options file runs on its own data.
+                 ? !Spustit_Program(Program, SQL.Lokalni_Server.Parametry, false, Id)
+                 : !Spustit_Na_Pozadi(Program)) {
     Zprava = "MySQLd.exe = " + Program + " - not execute...";
     Vysledek = 3;
   }
+  // A service the manager refused is worth a line when starting the program failed too.
+  if (Vysledek != 0 && Sluzba == 2)
+    Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku("StartService MySQL: " + Duvod_Sluzby));
   // The caller reports the library's error of the failed connection; why no server was
   // started goes to the error log for the administrator.
   if (Vysledek != 0) Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava));

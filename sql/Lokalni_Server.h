@@ -17,6 +17,8 @@ struct TLokalniSQLServer {
   std::string My_Ini;            // full path of the server's options file
   std::string Datovy_Adresar;    // data directory
   int32_t Port = 0;              // TCP port from the options file, 0 when unknown
+  std::string Parametry;         // what follows the program in the service's command line
+                                 // (Windows; a REG_EXPAND_SZ value expanded), as written
 };
 
 // Folders searched in this order for the unit file mysql.service; the first one that
@@ -35,10 +37,13 @@ void Lokalni_Server_Najit(TLokalniSQLServer& Server);
 
 struct TSQL;
 // Finds the installation into SQL.Lokalni_Server and starts the server without waiting
-// for it. While systemd runs, it is asked to start the unit that mysql.service names
-// (systemctl start --no-block), which starts the server as the unit says, under its own
-// user; otherwise the server program of the unit's command is started without
-// arguments, detached. 0 started (or the start requested); 1 no unit, or its program
-// does not exist or is a shell; 3 it could not be started (systemd refused).
-// Zprava tells what was meant.
+// for it. On Windows the service manager is asked to start the service MySQL first,
+// which runs the server as installed (its options, its account); only when it refuses
+// (no such service, no right to start it) is the server program started with its window
+// hidden and the parameters of the service's command line. While systemd runs, it is
+// asked to start the unit that mysql.service names (systemctl start --no-block), which
+// starts the server as the unit says, under its own user; otherwise the server program
+// of the unit's command is started without arguments, detached. 0 started (or the start
+// requested); 1 no service or unit, or its program does not exist or is a shell; 3 it
+// could not be started (systemd refused). Zprava tells what was meant.
 int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava);

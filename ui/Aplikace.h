@@ -39,6 +39,9 @@ void Ukoncit_Smycku();
 // The primary screen and the part of it not taken by task bars; 800 x 600 without one.
 TObdelnik Obrazovka();
 TObdelnik Pracovni_Plocha();
+// The work area (without task bars) of the monitor that shows most of Okno, or of the
+// one nearest to it when none shows any of it; Pracovni_Plocha() when that cannot be told.
+TObdelnik Pracovni_Plocha_Okna(const TObdelnik& Okno);
 TBod Pozice_Mysi();
 
 // The program's arguments as the application object got them, the program's own name

@@ -2,6 +2,8 @@
 
 #include "ui/Aplikace.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
@@ -83,6 +85,29 @@ TObdelnik Obrazovka() {
 TObdelnik Pracovni_Plocha() {
   const QScreen* s = Primarni();
   return s ? Na_Obdelnik(s->availableGeometry()) : TObdelnik{0, 0, 800, 600};
+}
+
+TObdelnik Pracovni_Plocha_Okna(const TObdelnik& Okno) {
+  if (!Je_Gui()) return Pracovni_Plocha();
+  const QRect r(Okno.X, Okno.Y, std::max(Okno.Sirka, 1), std::max(Okno.Vyska, 1));
+  const QScreen* nejlepsi = nullptr;
+  long long plocha = 0, vzdalenost = -1;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect g = s->geometry();
+    const QRect spolecne = g.intersected(r);
+    const long long p = spolecne.isEmpty() ? 0 : 1LL * spolecne.width() * spolecne.height();
+    // The distance of the window's centre from the monitor, for a window on none.
+    const QPoint c = r.center();
+    const long long dx = c.x() < g.left() ? g.left() - c.x() : c.x() > g.right() ? c.x() - g.right() : 0;
+    const long long dy = c.y() < g.top() ? g.top() - c.y() : c.y() > g.bottom() ? c.y() - g.bottom() : 0;
+    const long long d = dx * dx + dy * dy;
+    if (p > plocha || (plocha == 0 && p == 0 && (vzdalenost < 0 || d < vzdalenost))) {
+      nejlepsi = s;
+      plocha = p;
+      vzdalenost = d;
+    }
+  }
+  return nejlepsi ? Na_Obdelnik(nejlepsi->availableGeometry()) : Pracovni_Plocha();
 }
 
 TBod Pozice_Mysi() {

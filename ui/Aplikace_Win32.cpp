@@ -67,6 +67,15 @@ TObdelnik Pracovni_Plocha() {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+TObdelnik Pracovni_Plocha_Okna(const TObdelnik& Okno) {
+  const RECT r{Okno.X, Okno.Y, Okno.X + Okno.Sirka, Okno.Y + Okno.Vyska};
+  MONITORINFO m{};
+  m.cbSize = sizeof m;
+  const HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &m)) return Pracovni_Plocha();
+  return {m.rcWork.left, m.rcWork.top, m.rcWork.right - m.rcWork.left, m.rcWork.bottom - m.rcWork.top};
+}
+
 TBod Pozice_Mysi() {
   POINT p{};
   GetCursorPos(&p);

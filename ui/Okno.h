@@ -26,7 +26,9 @@ class TOkno {
 
   virtual std::string Titulek() const = 0;
   virtual void Nastavit_Titulek(const std::string& Titulek) = 0;
-  // Position of the frame's top-left corner and the size with the frame.
+  // Position of the frame's top-left corner and the size with the frame. The position
+  // is the one the window has when shown normally, also while it is minimised or
+  // maximised (Windows parks a minimised window at -32000).
   virtual TBod Pozice() const = 0;
   virtual void Presunout(int X, int Y) = 0;
   virtual TObdelnik Ramec() const = 0;

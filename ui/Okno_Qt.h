@@ -17,7 +17,15 @@ class TOkno_Qt : public QWidget, public Rozhrani {
   void Nastavit_Titulek(const std::string& T) override {
     setWindowTitle(QString::fromUtf8(Cp1250_Na_Utf8(T)));
   }
-  TBod Pozice() const override { return {x(), y()}; }
+  TBod Pozice() const override {
+    // A minimised or maximised window: where it stands when shown normally.
+    if ((isMinimized() || isMaximized()) && normalGeometry().isValid()) {
+      const QRect n = normalGeometry();
+      const QRect ramec = frameGeometry(), klient = geometry();
+      return {n.x() - (klient.x() - ramec.x()), n.y() - (klient.y() - ramec.y())};
+    }
+    return {x(), y()};
+  }
   void Presunout(int X, int Y) override { move(X, Y); }
   TObdelnik Ramec() const override {
     const QRect r = frameGeometry();

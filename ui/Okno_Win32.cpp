@@ -154,7 +154,22 @@ void TZaklad_Win32::Nastavit_Titulek_Okna(const std::string& Titulek) {
 TBod TZaklad_Win32::Pozice_Okna() const {
   RECT r{};
   GetWindowRect(Hwnd_, &r);
-  return {r.left, r.top};
+  if (!IsIconic(Hwnd_) && !IsZoomed(Hwnd_)) return {r.left, r.top};
+  // The normal placement is in workspace coordinates: relative to the work area of its
+  // monitor, which a task bar at the left or top moves away from the monitor's corner.
+  WINDOWPLACEMENT p{};
+  p.length = sizeof p;
+  if (!GetWindowPlacement(Hwnd_, &p)) return {r.left, r.top};
+  TBod bod{p.rcNormalPosition.left, p.rcNormalPosition.top};
+  MONITORINFO m{};
+  m.cbSize = sizeof m;
+  const HMONITOR monitor = MonitorFromRect(&p.rcNormalPosition, MONITOR_DEFAULTTONEAREST);
+  if (!(GetWindowLongW(Hwnd_, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) && monitor != nullptr &&
+      GetMonitorInfoW(monitor, &m)) {
+    bod.X += m.rcWork.left - m.rcMonitor.left;
+    bod.Y += m.rcWork.top - m.rcMonitor.top;
+  }
+  return bod;
 }
 
 TObdelnik TZaklad_Win32::Ramec_Okna() const {

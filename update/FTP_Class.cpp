@@ -182,9 +182,15 @@ struct T_FTP::TKlient {
       C->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
       C->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
       if (!N.FTP_CA_Soubor.empty()) {
+        // UTF-8: the Windows build's libcurl opens file names as Unicode.
         const std::string ca = Cp1250_Na_Utf8(N.FTP_CA_Soubor);
         C->easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
       }
+      // Windows' TLS asks for the revocation list of every certificate of the chain; a
+      // private CA usually publishes none. A certificate listed as revoked is still
+      // refused; only a list that cannot be had is no reason to refuse. Other TLS
+      // libraries ignore the option.
+      C->easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
     }
     C->easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
     C->easy_setopt(h, CURLOPT_HEADERFUNCTION, Pridat_Do_Textu);

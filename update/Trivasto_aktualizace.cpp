@@ -31,18 +31,20 @@
 
 namespace {
 
+// One line of the output (cp1250 inside): UTF-8 to files and pipes, the letters
+// themselves on a Windows console.
 void Vypsat(const std::string& Radek_Cp1250) {
-  const std::string t = Cp1250_Na_Utf8(Radek_Cp1250) + "\n";
-  std::fwrite(t.data(), 1, t.size(), stdout);
+  platforma::Zapsat_Na_Vystup(1, Cp1250_Na_Utf8(Radek_Cp1250) + "\n");
 }
 
+void Vypsat_Chybu(const std::string& Text_Utf8) { platforma::Zapsat_Na_Vystup(2, Text_Utf8); }
+
 int Pouziti() {
-  std::fputs(
+  Vypsat_Chybu(
       "Pouziti:\n"
       "  Trivasto_aktualizace.exe test APLIKACE\n"
       "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n"
-      "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC\n",
-      stderr);
+      "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC\n");
   return 2;
 }
 
@@ -59,8 +61,7 @@ int Publikovat(const std::string& Slozka, const std::string& Klic) {
   std::vector<TPublikovany_Soubor> soubory;
   std::string chyba;
   if (!Publikovat(Slozka, Klic, heslo, soubory, chyba)) {
-    const std::string t = "Trivasto_aktualizace.exe: " + Cp1250_Na_Utf8(chyba) + "\n";
-    std::fwrite(t.data(), 1, t.size(), stderr);
+    Vypsat_Chybu("Trivasto_aktualizace.exe: " + Cp1250_Na_Utf8(chyba) + "\n");
     return 1;
   }
   for (const TPublikovany_Soubor& s : soubory) Vypsat(s.Nazev + "\t" + s.Datum);
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     // delete ftp.ini: all of that happens to copies in a scratch folder.
     const std::string zaznamy = platforma::Vytvorit_Soukromy_Adresar(Adresar_Temp());
     if (zaznamy.empty()) {
-      std::fputs("Trivasto_aktualizace.exe: docasnou slozku nelze vytvorit\n", stderr);
+      Vypsat_Chybu("Trivasto_aktualizace.exe: docasnou slozku nelze vytvorit\n");
       return 1;
     }
     for (const char* n : {"ftp.ini", "aktualizace.ini"}) {
@@ -110,8 +111,7 @@ int main(int argc, char** argv) {
     }
     Nastavit_Adresar_Zaznamu("");
     T_Aktualizace_Software::Smazat_Adresar(zaznamy);
-    const std::string log_utf8 = Cp1250_Na_Utf8(log);
-    std::fwrite(log_utf8.data(), 1, log_utf8.size(), stderr);
+    Vypsat_Chybu(Cp1250_Na_Utf8(log));
     Vypsat(std::to_string(vysledek));
     for (const T_Aktualizace_Software_Soubor& s : soubory)
       Vypsat(s.Nazev + "\t" + s.Datum_Server + "\t" + s.Datum_Lokalni + "\t" +

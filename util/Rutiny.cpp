@@ -298,8 +298,8 @@ std::string Uvozovat_Parametr(const std::string& Parametr) {
 }
 
 bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
-                     int64_t& Id_Procesu, std::string* Duvod) {
-  Id_Procesu = platforma::Spustit_Prikazovy_Radek(Program, Parametry, Zobrazit, Duvod);
+                     int64_t& Id_Procesu, std::string* Duvod, const std::string& Slozka) {
+  Id_Procesu = platforma::Spustit_Prikazovy_Radek(Program, Parametry, Zobrazit, Duvod, Slozka);
   return Id_Procesu != 0;
 }
 

@@ -81,9 +81,11 @@ void Aplikace_Nastavit_Obsluhu(TObsluha_Instance Obsluha);
 // end of the caller, its terminal or its process group leaves it running. Zobrazit shows
 // the program's window normally or hidden on Windows and has no effect on Linux. The
 // child is reaped when it ends. On failure Duvod (when given) receives the system's text
-// of the reason.
+// of the reason. It runs in the folder Slozka (the caller's when empty) and, on Windows,
+// outside the caller's job object where the job allows it.
 bool Spustit_Program(const std::string& Program, const std::string& Parametry, bool Zobrazit,
-                     int64_t& Id_Procesu, std::string* Duvod = nullptr);
+                     int64_t& Id_Procesu, std::string* Duvod = nullptr,
+                     const std::string& Slozka = std::string());
 
 // Title of the development environment's main window; a process-wide setting.
 extern std::string Vyvojove_Prostredi_Titulek;

@@ -73,10 +73,11 @@ class Hlidac : public test::Databazovy_Test {
     Log_Nastavit(Log_OK, Utf8_Na_Cp1250((Adresar / "OK.log").string()), 1000000);
     Log_Nastavit(Log_Chyby, Utf8_Na_Cp1250((Adresar / "ERRORS.log").string()), 1000000);
 
-    // The backup application: hung when started by a test, noting its arguments when
-    // started again by the watchdog. The copy tool: sleep under its name.
+    // The backup application: hung when started by a test, noting its folder and its
+    // arguments when started again by the watchdog. The copy tool: sleep under its name.
     test::Zapsat(Adresar / "Trivasto.exe",
                  test::hlidac::Skript_Zalohy(
+                     "pwd -P > \"$D/slozka.txt\"\n"
                      "printf '%s\\n' \"$#\" \"$@\" > \"$D/spusteno.txt\"\n"));
     chmod((Adresar / "Trivasto.exe").c_str(), 0755);
     std::filesystem::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
@@ -320,9 +321,12 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   EXPECT_EQ(Log[5], "Spouštím aplikaci Trivasto.exe / DATA");
   EXPECT_TRUE(Chyby().empty());
 
-  // The restart: Trivasto.exe of the program's folder with the job name as one argument.
+  // The restart: Trivasto.exe of the program's folder with the job name as one argument,
+  // running in that folder (this test runs in another).
   Dockat_Startu();
   EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
+  ASSERT_NE(std::filesystem::current_path(), std::filesystem::canonical(Adresar));
+  EXPECT_EQ(test::Precist(Adresar / "slozka.txt"), std::filesystem::canonical(Adresar).string() + "\n");
 
   ASSERT_EQ(Pauzy.size(), 6u);
   EXPECT_EQ(Pauzy[3].Text, "Ukončuji TRIVASTO.EXE, proces: " + T1 + "... OK");

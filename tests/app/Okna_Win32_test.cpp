@@ -182,15 +182,42 @@ TEST(Form1_Win32, StripColoursAndTheWhiteStatusLineAreOnTheScreen) {
     EXPECT_NEAR((levo + pravo) / 2.0, 250.0, 3.0);
   }
 
-  // Another copy's request and the close reach the handlers; the close ends the loop.
+  // Another copy's request (the registered message, and WM_USER of the family's older
+  // copies) and the close reach the handlers; the close ends the loop.
+  SendMessageW(h, RegisterWindowMessageW(L"Trivasto.Pozadavek_Okna"), 0, 0);
   SendMessageW(h, WM_USER, 0, 0);
-  ASSERT_EQ(u.Tridy.size(), 1u);
-  EXPECT_EQ(u.Tridy[0], "TForm1");
+  EXPECT_EQ(u.Tridy, (std::vector<std::string>{"TForm1", "TForm1"}));
   okno->Zavrit();
   EXPECT_EQ(u.Zavreni, 1);
   EXPECT_FALSE(okno->Je_Videt());
   MSG m;
   EXPECT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// What is saved at the end is where the window stands when shown normally: Windows parks
+// a minimised window at -32000, and a maximised one covers the screen.
+TEST(Form1_Win32, MinimisedOrMaximisedWindowGivesItsNormalPosition) {
+  TUdalosti u;
+  std::unique_ptr<TForm1_Okno> okno = Nakreslit_Form1(u);
+  HWND h = Hwnd_Okna(okno.get());
+  ASSERT_NE(h, nullptr);
+  okno->Zobrazit();
+  okno->Presunout(300, 200);
+  ASSERT_TRUE(Dockat([&] { return okno->Pozice() == TBod{300, 200}; }));
+  for (const int Stav : {SW_MINIMIZE, SW_MAXIMIZE}) {
+    ShowWindow(h, Stav);
+    ASSERT_TRUE(Dockat([&] { return Stav == SW_MINIMIZE ? IsIconic(h) != FALSE : IsZoomed(h) != FALSE; }))
+        << Stav;
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(okno->Pozice(), (TBod{300, 200})) << Stav << ": the window stands at " << r.left << ", " << r.top;
+    ShowWindow(h, SW_RESTORE);
+    ASSERT_TRUE(Dockat([&] { return !IsIconic(h) && !IsZoomed(h); }));
+  }
+  // A position on no monitor (one saved as -32000, or on a monitor taken away) belongs to
+  // the nearest monitor's work area; here there is one.
+  EXPECT_EQ(Pracovni_Plocha_Okna({-32000, -32000, 500, 40}), Pracovni_Plocha());
+  EXPECT_EQ(Pracovni_Plocha_Okna({100, 100, 500, 40}), Pracovni_Plocha());
 }
 
 // Acts on the open message box once the box's loop runs.

@@ -197,7 +197,9 @@ TEST_F(Okno, StartSetsCaptionLogsAndKeepsTheWindowOnScreen) {
     int x, y;
     QPoint ocekavana;
   };
+  // The work area of the window's monitor; the offscreen screen has no task bar.
   const Pripad pripady[] = {{"ZÁLOHA", -50, -50, {0, 0}},
+                            {"ZÁLOHA4", -32000, -32000, {0, 0}},  // saved by a minimised window
                             {"ZÁLOHA2", 5000, 5000, {plocha.width() - 500, plocha.height() - 40}},
                             {"ZÁLOHA3", 100, 120, {100, 120}}};
   for (const Pripad& p : pripady) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FTP_Class_Test.h"
+#include "update/Knihovny_Aktualizace.h"
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -71,6 +72,42 @@ TEST_F(FTPTest, TlsConnectTrustsOnlyTheCertificateOfTheCaFile) {
   Nastaveni("FTP CA soubor", dobry.ca.string());
   EXPECT_EQ(ftp.Connect({"localhost:" + std::to_string(server_->Port()), kUzivatel, kHeslo, "/upd/"}),
             2);  // a server without TLS
+}
+
+// The CA file is opened by its UTF-8 name, Czech letters included: the Windows build's
+// libcurl takes file names as Unicode (with the machine's ANSI code page they would be
+// lost, and every TLS attempt would fail for an unreadable CA file). Told apart by
+// libcurl's own result: a CA file that cannot be read, or any other outcome.
+TEST_F(FTPTest, CaFileUnderACzechFolderIsRead) {
+  fs::create_directory(tmp_ / "dobry");
+  const Certifikat dobry(tmp_ / "dobry");
+  const fs::path ceska = tmp_.Cesta() / fs::path(u8"žluťoučký kůň");
+  fs::create_directory(ceska);
+  fs::copy_file(dobry.ca, ceska / "ca.pem");
+  auto tls = FTP_Server(koren_->Cesta(), {"--tls-cert", Cesta_Pro_Nastroj(dobry.cert), "--tls-key",
+                                          Cesta_Pro_Nastroj(dobry.klic)});
+  // The library the program itself loads.
+  const TCurl* K = Curl();
+  ASSERT_NE(K, nullptr);
+  auto Pripojit = [&](const fs::path& Ca) {
+    const std::u8string ca = Ca.u8string();
+    const std::string ca8(ca.begin(), ca.end());
+    const std::string url = "ftp://localhost:" + std::to_string(tls->Port()) + "/upd/";
+    CURL* h = K->easy_init();
+    K->easy_setopt(h, CURLOPT_URL, url.c_str());
+    K->easy_setopt(h, CURLOPT_USERNAME, kUzivatel);
+    K->easy_setopt(h, CURLOPT_PASSWORD, kHeslo);
+    K->easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    K->easy_setopt(h, CURLOPT_CAINFO, ca8.c_str());
+    K->easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
+    K->easy_setopt(h, CURLOPT_TIMEOUT, 30L);
+    K->easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char*, size_t a, size_t b, void*) { return a * b; });
+    const CURLcode r = K->easy_perform(h);
+    K->easy_cleanup(h);
+    return r;
+  };
+  EXPECT_EQ(Pripojit(ceska / "chybi.pem"), CURLE_SSL_CACERT_BADFILE);
+  EXPECT_NE(Pripojit(ceska / "ca.pem"), CURLE_SSL_CACERT_BADFILE);
 }
 
 // A download never outgrows its cap, and a failed one leaves nothing behind.

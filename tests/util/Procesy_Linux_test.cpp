@@ -67,16 +67,27 @@ TEST(Procesy, SpustitProgramPassesSplitArgumentsEnvironmentAndNoDescriptors) {
   unsetenv("TRIVASTO_ZKOUSKA");
 }
 
-TEST(Procesy, SpustitProgramRunsInTheCallersDirectory) {
+TEST(Procesy, SpustitProgramRunsInTheGivenFolderOrTheCallers) {
   test::Docasny_Adresar d;
+  fs::create_directory(d / "program ř");
   const fs::path puvodni = fs::current_path();
   fs::current_path(d.Cesta());
-  int64_t pid = 0;
-  const bool spusteno = Spustit_Program("/bin/sh", "-c \"pwd > kde\"", false, pid);
+  // No folder given: the caller's; a folder given: that one (a Czech name among them).
+  const std::pair<std::string, fs::path> pripady[] = {{"", d.Cesta()},
+                                                      {Cp(d / "program ř"), d / "program ř"}};
+  for (const auto& [slozka, kde] : pripady) {
+    int64_t pid = 0;
+    ASSERT_TRUE(Spustit_Program("/bin/sh", "-c \"pwd -P > '" + Cp(d / "kde") + "'\"", false, pid,
+                                nullptr, slozka));
+    ASSERT_TRUE(Skoncil(pid));
+    EXPECT_EQ(test::Precist(d / "kde"), fs::canonical(kde).string() + "\n");
+  }
+  // A folder that is not there: no start, and the reason.
+  int64_t pid = 7;
+  std::string duvod;
+  EXPECT_FALSE(Spustit_Program("/bin/sh", "-c true", false, pid, &duvod, Cp(d / "chybi")));
+  EXPECT_EQ(duvod, Utf8_Na_Cp1250(std::strerror(ENOENT)));
   fs::current_path(puvodni);
-  ASSERT_TRUE(spusteno);
-  ASSERT_TRUE(Skoncil(pid));
-  EXPECT_EQ(test::Precist(d / "kde"), d.Text() + "\n");
 }
 
 TEST(Procesy, SpustitProgramFailures) {

@@ -48,12 +48,13 @@ std::string U8(const std::wstring& Text) {
 // Parametry; ended with the test when it still runs.
 class TProces {
  public:
-  TProces(const fs::path& Program, const std::wstring& Parametry) {
+  // In the folder Slozka; the test's own when empty.
+  TProces(const fs::path& Program, const std::wstring& Parametry, const fs::path& Slozka = {}) {
     std::wstring Radek = L"\"" + Program.wstring() + L"\" " + Parametry;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     if (!CreateProcessW(Program.wstring().c_str(), Radek.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &si, &pi_))
+                        nullptr, Slozka.empty() ? nullptr : Slozka.c_str(), &si, &pi_))
       pi_ = {};
     if (pi_.hThread) CloseHandle(pi_.hThread);
   }
@@ -169,8 +170,9 @@ class Hlidac_Windows : public test::Databazovy_Test {
   }
 
   std::unique_ptr<TProces> Hlidac(const std::string& Zaloha_Utf8,
-                                  const char* Program = "Trivasto_hlidac.exe") {
-    return std::make_unique<TProces>(Adresar / Program, W(Zaloha_Utf8));
+                                  const char* Program = "Trivasto_hlidac.exe",
+                                  const fs::path& Slozka = {}) {
+    return std::make_unique<TProces>(Adresar / Program, W(Zaloha_Utf8), Slozka);
   }
 
   // A hung backup of the job, started with the job's name, with its copy tool as its
@@ -231,7 +233,10 @@ TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechN
       "posledni_aktivita) values (\"" + Pc8 + "\", \"záloha\", \" " + std::to_string(P1.Id()) +
       "\", \"" + std::to_string(P2) + ".0 \", now())");
 
-  const auto P = Hlidac("záloha");
+  // Started in System32, as the Task Scheduler starts a program.
+  wchar_t System[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(System, MAX_PATH), 0u);
+  const auto P = Hlidac("záloha", "Trivasto_hlidac.exe", System);
   ASSERT_TRUE(P->Skoncil(180)) << "still watching; OK log:\n"
                                << test::Precist(Log_Soubor("ZÁLOHA", "_OK.log"));
   EXPECT_EQ(P->Kod(), 0u);
@@ -243,6 +248,8 @@ TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechN
   std::error_code ec;
   EXPECT_FALSE(fs::exists(Adresar / "chyba.txt", ec)) << test::Precist(Adresar / "chyba.txt");
   EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nZÁLOHA\n");
+  // In the program's folder, not the watchdog's System32.
+  EXPECT_EQ(test::Precist(Adresar / "slozka.txt"), U8(Adresar.wstring()));
 
   test::Provest(Relace, "select posledni_aktivita from trivasto_log");
   EXPECT_EQ(Log("ZÁLOHA", "_OK.log"),
@@ -413,7 +420,7 @@ class TPopredi {
   HWND Okno_ = nullptr;
 };
 
-TEST_F(Hlidac_Windows, SecondCopyEndsAtOnceAndBringsTheVisibleFirstForward) {
+TEST_F(Hlidac_Windows, SecondCopyEndsAtOnceAndBringsTheVisibleFirstForwardAlsoFromTheTaskBar) {
   Zapsat_Ini(60);
   Vzdalena_Zaloha("dvakrat", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
   const auto Prvni = Hlidac("dvakrat");
@@ -431,6 +438,21 @@ TEST_F(Hlidac_Windows, SecondCopyEndsAtOnceAndBringsTheVisibleFirstForward) {
   EXPECT_EQ(Druhy->Kod(), 0u);
   EXPECT_TRUE(Dockat([&] { TPopredi::Zpracovat(); return GetForegroundWindow() == Okno; }, 30))
       << "foreground: " << Popis(GetForegroundWindow()) << "; the first copy's: " << Popis(Okno);
+
+  // Minimised, the first copy is restored as well as raised.
+  ShowWindow(Okno, SW_MINIMIZE);
+  ASSERT_TRUE(Dockat([&] { TPopredi::Zpracovat(); return IsIconic(Okno) != FALSE; }, 30));
+  ASSERT_TRUE(Jine_Okno.Do_Popredi());
+  const auto Treti = Hlidac("dvakrat");
+  ASSERT_TRUE(Treti->Skoncil(60));
+  EXPECT_EQ(Treti->Kod(), 0u);
+  EXPECT_TRUE(Dockat(
+      [&] {
+        TPopredi::Zpracovat();
+        return !IsIconic(Okno) && GetForegroundWindow() == Okno;
+      },
+      30))
+      << "iconic: " << IsIconic(Okno) << "; foreground: " << Popis(GetForegroundWindow());
   EXPECT_EQ(Log("DVAKRAT", "_OK.log"), std::vector<std::string>{h::Spustena("DVAKRAT")});
   EXPECT_TRUE(Log("DVAKRAT", "_ERRORS.log").empty());
   EXPECT_TRUE(Prvni->Bezi());

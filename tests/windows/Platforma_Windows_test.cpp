@@ -13,13 +13,22 @@
 #include <memory>
 #include <thread>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <sstream>
+
 #include "common/Pomocnik.h"
+#include "common/Proces.h"
 #include "windows/Reg_Windows.h"
 #include "log/Logovani.h"
 #include "platform/Knihovna.h"
 #include "platform/Log_Soubor.h"
 #include "platform/Platforma.h"
 #include "platform/Pomocne_Windows.h"
+#include "platform/Soubor_Obsah.h"
 #include "platform/Soubory_Aktualizace.h"
 #include "util/Kopie_souboru.h"
 #include "util/Podadresar.h"
@@ -76,6 +85,62 @@ std::string Obsah(const fs::path& Soubor) {
   return fs::exists(Soubor, ec) ? test::Precist(Soubor) : std::string();
 }
 
+// Names in a folder, sorted.
+std::vector<std::string> Jmena(const fs::path& Slozka) {
+  std::vector<std::string> jmena;
+  for (const auto& p : fs::directory_iterator(Slozka)) jmena.push_back(U8(p.path().filename()));
+  std::sort(jmena.begin(), jmena.end());
+  return jmena;
+}
+
+// A system call of the platform replaced for the life of the object.
+template <class T>
+class Nahradit_Volani {
+ public:
+  Nahradit_Volani(T& Volani, T Nahrada) : volani_(Volani), puvodni_(Volani) { Volani = Nahrada; }
+  ~Nahradit_Volani() { volani_ = puvodni_; }
+  Nahradit_Volani(const Nahradit_Volani&) = delete;
+  Nahradit_Volani& operator=(const Nahradit_Volani&) = delete;
+
+ private:
+  T& volani_;
+  T puvodni_;
+};
+
+// The access list of a file in the system's text form.
+std::wstring Pristup(const fs::path& Soubor) {
+  DWORD delka = 0;
+  GetFileSecurityW(Soubor.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &delka);
+  std::string buf(delka, '\0');
+  wchar_t* text = nullptr;
+  if (delka == 0 ||
+      !GetFileSecurityW(Soubor.c_str(), DACL_SECURITY_INFORMATION, buf.data(), delka, &delka) ||
+      !ConvertSecurityDescriptorToStringSecurityDescriptorW(buf.data(), SDDL_REVISION_1,
+                                                            DACL_SECURITY_INFORMATION, &text, nullptr))
+    return {};
+  std::wstring vysledek = text;
+  LocalFree(text);
+  return vysledek;
+}
+
+// This process's user as a SID text.
+std::wstring Uzivatel() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  DWORD delka = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &delka);
+  std::string buf(delka, '\0');
+  wchar_t* sid = nullptr;
+  std::wstring vysledek;
+  if (GetTokenInformation(token, TokenUser, buf.data(), delka, &delka) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &sid)) {
+    vysledek = sid;
+    LocalFree(sid);
+  }
+  CloseHandle(token);
+  return vysledek;
+}
+
 }  // namespace
 
 TEST(Instance_Windows, NamedEventIsTakenAcrossProcessesUntilItsHolderEnds) {
@@ -102,7 +167,7 @@ TEST(Instance_Windows, NamedEventIsTakenAcrossProcessesUntilItsHolderEnds) {
   EXPECT_TRUE(Aplikace_Uz_Bezi(Utf8_Na_Cp1250(jmeno), "", ""));
 }
 
-TEST(Instance_Windows, HiddenWindowOfTheRunningCopyGetsWmUser) {
+TEST(Instance_Windows, HiddenWindowOfTheRunningCopyGetsTheRequestAndStaysInTheBackground) {
   test::Docasny_Adresar d;
   const std::string titulek = "Hlídač " + std::to_string(GetCurrentProcessId());
   // The first window of a fresh Wine prefix brings up Wine's display side, which may
@@ -130,12 +195,17 @@ TEST(Instance_Windows, HiddenWindowOfTheRunningCopyGetsWmUser) {
   const std::string jmeno = "trivasto_okno_" + std::to_string(GetCurrentProcessId());
   ASSERT_EQ(platforma::Zabrat_Instanci(Utf8_Na_Cp1250(jmeno)), platforma::Vysledek_Zabrani::Zabrano);
   EXPECT_TRUE(Aplikace_Uz_Bezi(Utf8_Na_Cp1250(jmeno), "TForm1_test", Utf8_Na_Cp1250(titulek)));
-  EXPECT_TRUE(Dockat([&] { return Obsah(d / "zaznam") == "pripraveno\nWM_USER\n"; }))
+  EXPECT_TRUE(Dockat([&] { return Obsah(d / "zaznam") == "pripraveno\nPOZADAVEK\n"; }))
       << Obsah(d / "zaznam");
+  // The asking copy never activates the window itself: a hidden one stays out of the
+  // foreground (what it shows is the running copy's own choice).
+  const HWND skryte = FindWindowW(L"TForm1_test", W(titulek).c_str());
+  EXPECT_NE(GetForegroundWindow(), skryte);
+  EXPECT_FALSE(IsWindowVisible(skryte));
   // A caption that differs finds no window: nothing more is sent.
   EXPECT_TRUE(Aplikace_Uz_Bezi(Utf8_Na_Cp1250(jmeno), "TForm1_test", "jiný titulek"));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(Obsah(d / "zaznam"), "pripraveno\nWM_USER\n");
+  EXPECT_EQ(Obsah(d / "zaznam"), "pripraveno\nPOZADAVEK\n");
 }
 
 TEST(Procesy_Windows, EndsOnlyTheExpectedProgramByItsId) {
@@ -177,8 +247,8 @@ TEST(Procesy_Windows, StartedProgramGetsTheCommandLineAsItStandsAndTheShowFlag) 
     ASSERT_TRUE(Spustit_Program(Cp(program), Utf8_Na_Cp1250(parametry), p.Zobrazit, pid));
     EXPECT_GT(pid, 0);
     ASSERT_TRUE(Dockat([&] { return !Obsah(vystup).empty(); }));
-    EXPECT_EQ(Obsah(vystup), "\"" + U8(program) + "\" " + parametry + "\n" +
-                                 p.Ocekavane_Okno + "\n");
+    const std::string radky = "\"" + U8(program) + "\" " + parametry + "\n" + p.Ocekavane_Okno + "\n";
+    EXPECT_EQ(Obsah(vystup).substr(0, radky.size()), radky);
   }
   int64_t pid = 7;
   EXPECT_FALSE(Spustit_Program(Cp(d / "chybi.exe"), "", true, pid));
@@ -380,4 +450,306 @@ TEST(System_Windows, VersionCodeFollowsTheVersionWindowsReports) {
   // This program's own code is real: the name belongs to the code.
   EXPECT_EQ(Verze_Windows(), Verze_Windows(Kod_Verze_Windows()));
   EXPECT_NE(Kod_Verze_Windows(), 0);
+}
+
+// ---- what only Windows makes fail, through the platform's table of system calls ----
+
+namespace {
+
+// How ReplaceFileW stops half-way on Windows (an antivirus or the search indexer holding
+// a file), as its documentation describes each error; and a fresh file held so long that
+// it cannot be moved in at all.
+struct TPorucha_Nahrazeni {
+  const char* Popis;
+  DWORD Chyba;
+  bool Stary_Presunut;  // the old file already moved to the backup name
+  bool Novy_Drzen;      // the fresh file cannot be moved afterwards either
+};
+const TPorucha_Nahrazeni* g_porucha = nullptr;
+
+BOOL WINAPI Replace_Selze(LPCWSTR Cil, LPCWSTR, LPCWSTR Zaloha, DWORD, LPVOID, LPVOID) {
+  if (g_porucha->Stary_Presunut && (Zaloha == nullptr || !MoveFileW(Cil, Zaloha))) {
+    SetLastError(ERROR_GEN_FAILURE);  // without a backup name the old content would be lost
+    return FALSE;
+  }
+  SetLastError(g_porucha->Chyba);
+  return FALSE;
+}
+
+BOOL WINAPI Move_Drzeny(LPCWSTR Z, LPCWSTR Na, DWORD Priznaky) {
+  // The fresh copy is the one whose name ends in ".tmp" (the update's own starts ".kopie_").
+  const std::wstring z = Z;
+  const bool novy = (z.size() > 4 && z.compare(z.size() - 4, 4, L".tmp") == 0) ||
+                    z.find(L"\\.kopie_") != std::wstring::npos;
+  if (g_porucha->Novy_Drzen && novy && z.find(L".old") == std::wstring::npos) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  return ::MoveFileExW(Z, Na, Priznaky);
+}
+
+}  // namespace
+
+TEST(Soubory_Windows, ReplacedFileEndsWithItsOldOrNewContentWhereverReplaceFileStops) {
+  const TPorucha_Nahrazeni poruchy[] = {
+      {"1175 nothing moved", ERROR_UNABLE_TO_REMOVE_REPLACED, false, false},
+      {"1176 nothing moved (backup name given)", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, false},
+      {"1176 old file moved away", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false},
+      {"1177 old file moved away", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false},
+      {"1177 and the fresh file held", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true},
+  };
+  auto& volani = platforma::Volani_Windows;
+  Nahradit_Volani<decltype(volani.ReplaceFileW)> r(volani.ReplaceFileW, &Replace_Selze);
+  Nahradit_Volani<decltype(volani.MoveFileExW)> m(volani.MoveFileExW, &Move_Drzeny);
+  for (const TPorucha_Nahrazeni& p : poruchy) {
+    SCOPED_TRACE(p.Popis);
+    g_porucha = &p;
+    test::Docasny_Adresar d;
+    // Both writers that replace files: the settings and the update's files.
+    test::Zapsat(d / "Trivasto.ini", "[A]\r\nx=stary\r\n");
+    EXPECT_TRUE(Upravit_Obsah_Souboru(Cp(d / "Trivasto.ini"), 1 << 20,
+                                      [](const std::string&, std::string& Nove) {
+                                        Nove = "[A]\r\nx=novy\r\n";
+                                        return TUprava::Zapsat;
+                                      }));
+    EXPECT_EQ(Obsah(d / "Trivasto.ini"), "[A]\r\nx=novy\r\n");
+    test::Zapsat(d / "ftp.ini", "stary");
+    EXPECT_TRUE(platforma::Zapsat_Soubor_Nahradou(Cp(d / "ftp.ini"), "novy", 0600));
+    EXPECT_EQ(Obsah(d / "ftp.ini"), "novy");
+    // No backup or temporary file is left beside them.
+    EXPECT_EQ(Jmena(d.Cesta()), (std::vector<std::string>{"Trivasto.ini", "ftp.ini"}));
+  }
+}
+
+namespace {
+std::vector<std::wstring> g_nahrazene;  // files ReplaceFileW was asked to replace
+BOOL WINAPI Replace_Zaznamenat(LPCWSTR Cil, LPCWSTR Nahrada, LPCWSTR Zaloha, DWORD Priznaky,
+                               LPVOID a, LPVOID b) {
+  g_nahrazene.push_back(Cil);
+  return ::ReplaceFileW(Cil, Nahrada, Zaloha, Priznaky, a, b);
+}
+}  // namespace
+
+// An existing file is replaced by ReplaceFileW, which keeps its access list on Windows: a
+// restricted ftp.ini stays restricted. Wine keeps access lists of files only where its
+// file system takes extended attributes; the list is compared where it does, and the
+// use of ReplaceFileW is seen through the table of system calls everywhere.
+TEST(Soubory_Windows, ReplacedFileKeepsItsAccessList) {
+  test::Docasny_Adresar d;
+  const std::wstring jen_ja = L"D:P(A;;FA;;;" + Uzivatel() + L")";
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(jen_ja.c_str(), SDDL_REVISION_1,
+                                                                   &sd, nullptr));
+  for (const char* jmeno : {"ftp.ini", "Trivasto.ini"}) {
+    test::Zapsat(d / jmeno, "stary");
+    SetFileSecurityW((d / jmeno).c_str(), DACL_SECURITY_INFORMATION, sd);
+  }
+  LocalFree(sd);
+  const std::wstring pred = Pristup(d / "ftp.ini");
+  const bool drzi_seznam = pred.find(L"D:P") != std::wstring::npos;
+  g_nahrazene.clear();
+  Nahradit_Volani<decltype(platforma::Volani_Windows.ReplaceFileW)> r(
+      platforma::Volani_Windows.ReplaceFileW, &Replace_Zaznamenat);
+  ASSERT_TRUE(platforma::Zapsat_Soubor_Nahradou(Cp(d / "ftp.ini"), "novy", 0600));
+  EXPECT_EQ(Obsah(d / "ftp.ini"), "novy");
+  test::Zapsat(d / "zdroj.ini", "kopie");
+  ASSERT_TRUE(platforma::Kopirovat_Soubor(Cp(d / "zdroj.ini"), Cp(d / "ftp.ini")));
+  EXPECT_EQ(Obsah(d / "ftp.ini"), "kopie");
+  ASSERT_TRUE(Upravit_Obsah_Souboru(Cp(d / "Trivasto.ini"), 1 << 20,
+                                    [](const std::string&, std::string& Nove) {
+                                      Nove = "novy";
+                                      return TUprava::Zapsat;
+                                    }));
+  EXPECT_EQ(Obsah(d / "Trivasto.ini"), "novy");
+  // A file that did not exist is simply put in place.
+  ASSERT_TRUE(platforma::Zapsat_Soubor_Nahradou(Cp(d / "novy.ini"), "novy", 0600));
+  const std::wstring ftp = platforma::Siroka_Cesta(Cp(d / "ftp.ini"));
+  EXPECT_EQ(g_nahrazene, (std::vector<std::wstring>{ftp, ftp, platforma::Siroka_Cesta(Cp(d / "Trivasto.ini"))}));
+  if (!drzi_seznam) GTEST_SKIP() << "this file system keeps no access lists: " << U8(fs::path(pred));
+  EXPECT_EQ(Pristup(d / "ftp.ini"), pred);
+  EXPECT_EQ(Pristup(d / "Trivasto.ini"), pred);
+}
+
+// Wine reaches every file also through its Z: drive (the Unix root): one file, two
+// spellings that no comparison of paths finds equal.
+TEST(Soubory_Windows, ChangesOfOneFileWaitForEachOtherHoweverItsPathIsSpelt) {
+  using TUnix = char*(CDECL*)(LPCWSTR);
+  const auto unix_jmeno = reinterpret_cast<TUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unix_jmeno == nullptr) GTEST_SKIP() << "no Z: drive of Wine here";
+  for (const bool existuje : {true, false}) {
+    SCOPED_TRACE(existuje ? "existing file" : "file made by the change");
+    test::Docasny_Adresar d;
+    const fs::path soubor = d / "Trivasto.ini";
+    if (existuje) test::Zapsat(soubor, "stary");
+    char* unix = unix_jmeno(soubor.c_str());
+    ASSERT_NE(unix, nullptr);
+    std::string jinak = std::string("Z:") + unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    for (char& c : jinak)
+      if (c == '/') c = '\\';
+    std::atomic<bool> uvnitr{false};
+    std::thread zmena([&] {
+      Upravit_Obsah_Souboru(Cp(soubor), 1 << 20, [&](const std::string&, std::string& Nove) {
+        uvnitr = true;
+        Sleep(1500);
+        Nove = "novy";
+        return TUprava::Zapsat;
+      });
+    });
+    ASSERT_TRUE(Dockat([&] { return uvnitr.load(); }, 30));
+    // The reader under the other spelling waits for the change and sees its result.
+    std::string obsah;
+    int64_t velikost = 0;
+    EXPECT_EQ(Precist_Upravovany_Soubor(Utf8_Na_Cp1250(jinak), 1 << 20, obsah, velikost), 0);
+    EXPECT_EQ(obsah, "novy");
+    zmena.join();
+  }
+}
+
+namespace {
+DWORD g_chyba_udalosti = 0;
+HANDLE WINAPI Udalost_Selze(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCWSTR) {
+  SetLastError(g_chyba_udalosti);
+  return nullptr;
+}
+}  // namespace
+
+TEST(Instance_Windows, MarkIsGlobalForThisUserAndARefusedNameCountsAsTaken) {
+  const std::string jmeno = "trivasto_globalni_" + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(platforma::Zabrat_Instanci(jmeno), platforma::Vysledek_Zabrani::Zabrano);
+  // Seen under the global namespace, which every session shares, with an access list of
+  // this user (any elevation) and the system alone.
+  const std::wstring globalni = L"Global\\" + platforma::Siroky_Text(jmeno);
+  const HANDLE h = OpenEventW(READ_CONTROL | SYNCHRONIZE, FALSE, globalni.c_str());
+  ASSERT_NE(h, nullptr);
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  wchar_t* text = nullptr;
+  ASSERT_EQ(GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            nullptr, nullptr, &sd),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1,
+                                                                   DACL_SECURITY_INFORMATION, &text, nullptr));
+  const std::wstring dacl = text;
+  LocalFree(text);
+  LocalFree(sd);
+  CloseHandle(h);
+  EXPECT_NE(dacl.find(L"D:P"), std::wstring::npos) << U8(fs::path(dacl));
+  EXPECT_NE(dacl.find(Uzivatel()), std::wstring::npos) << U8(fs::path(dacl));
+  EXPECT_EQ(dacl.find(L";;;WD)"), std::wstring::npos) << U8(fs::path(dacl));  // not everyone
+
+  // An event this copy may not open (an elevated copy of an older version made it with
+  // the default list) is a running copy; any other failure is not.
+  const std::pair<DWORD, platforma::Vysledek_Zabrani> pripady[] = {
+      {ERROR_ACCESS_DENIED, platforma::Vysledek_Zabrani::Obsazeno},
+      {ERROR_INVALID_HANDLE, platforma::Vysledek_Zabrani::Chyba},
+  };
+  Nahradit_Volani<decltype(platforma::Volani_Windows.CreateEventW)> n(
+      platforma::Volani_Windows.CreateEventW, &Udalost_Selze);
+  for (const auto& [chyba, vysledek] : pripady) {
+    g_chyba_udalosti = chyba;
+    EXPECT_EQ(platforma::Zabrat_Instanci(jmeno + "_jine"), vysledek) << chyba;
+  }
+  g_chyba_udalosti = ERROR_ACCESS_DENIED;
+  EXPECT_TRUE(Aplikace_Uz_Bezi(jmeno + "_jine", "", ""));
+}
+
+TEST(Soubory_Windows, LongAbsolutePathsTakeTheLongForm) {
+  const std::string dlouhe(300, 'a');
+  const std::wstring w_dlouhe(300, L'a');
+  const std::pair<std::string, std::wstring> pripady[] = {
+      {"C:\\x\\a.txt", L"C:\\x\\a.txt"},
+      {"C:/x/a.txt", L"C:\\x\\a.txt"},
+      {"C:", L"C:\\"},
+      {"relativni\\" + dlouhe, L"relativni\\" + w_dlouhe},
+      {"C:\\" + dlouhe + "\\b", L"\\\\?\\C:\\" + w_dlouhe + L"\\b"},
+      {"C:/" + dlouhe + "/../b/./c", L"\\\\?\\C:\\b\\c"},
+      {"\\\\server\\share\\" + dlouhe, L"\\\\?\\UNC\\server\\share\\" + w_dlouhe},
+      {"\\\\?\\C:\\" + dlouhe, L"\\\\?\\C:\\" + w_dlouhe},
+  };
+  for (const auto& [cesta, siroka] : pripady) EXPECT_EQ(platforma::Siroka_Cesta(cesta), siroka) << cesta;
+
+  // A deep program folder: the log folders are made and the lines written past the
+  // classic limit of 260 characters.
+  test::Docasny_Adresar d;
+  std::string slozka = Cp(d.Cesta());
+  for (int i = 0; i < 6; ++i) slozka += "\\" + std::string(50, static_cast<char>('a' + i));
+  const std::string soubor = slozka + Utf8_Na_Cp1250("\\Log\\PC1\\TRIVASTO_HLIDAC.EXE\\ZÁLOHA_OK.log");
+  ASSERT_GT(soubor.size(), 300u);
+  TLog log;
+  Log_Nastavit(log, soubor, 1000000);
+  Log_Zapsat(log, CZ("Spouštím časovač..."));
+  EXPECT_TRUE(Adresar_Existuje(Adresar_Souboru(soubor)));
+  EXPECT_EQ(Velikost_Souboru(soubor), 25 + static_cast<int64_t>(CZ("Spouštím časovač...").size()) + 2);
+  std::string radek;
+  EXPECT_EQ(platforma::Precist_Soubor(soubor, radek), 0);
+  EXPECT_EQ(radek.substr(std::min<size_t>(25, radek.size())), CZ("Spouštím časovač...") + "\r\n");
+}
+
+TEST(Procesy_Windows, StartedProgramRunsInTheGivenFolderAndLeavesAJobThatAllowsIt) {
+  test::Docasny_Adresar d;
+  const fs::path program = d / "Trivasto.exe";
+  fs::copy_file(Pomocnik(), program);
+  struct TPripad {
+    const char* Popis;
+    DWORD Limity;
+    const char* V_Uloze;  // the started program in the job: "1", outside: "0"
+  };
+  const TPripad pripady[] = {
+      {"job allows breakaway", JOB_OBJECT_LIMIT_BREAKAWAY_OK, "0"},
+      {"job keeps its children", 0, "1"},
+  };
+  wchar_t system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  for (const TPripad& p : pripady) {
+    SCOPED_TRACE(p.Popis);
+    // The starting process runs in a job, in System32, as under the Task Scheduler.
+    const HANDLE uloha = CreateJobObjectW(nullptr, nullptr);
+    ASSERT_NE(uloha, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    info.BasicLimitInformation.LimitFlags = p.Limity | JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ASSERT_TRUE(SetInformationJobObject(uloha, JobObjectExtendedLimitInformation, &info, sizeof info));
+    const fs::path vystup = d / (std::string("radek_") + p.V_Uloze + ".txt");
+    std::wstring radek = L"\"" + Pomocnik().wstring() + L"\" spustit \"" + program.wstring() +
+                         L"\" \"" + d.Cesta().wstring() + L"\" \"" + vystup.wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(Pomocnik().c_str(), radek.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED, nullptr, system, &si, &pi));
+    ASSERT_TRUE(AssignProcessToJobObject(uloha, pi.hProcess));
+    ResumeThread(pi.hThread);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 120000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD kod = 99;
+    GetExitCodeProcess(pi.hProcess, &kod);
+    EXPECT_EQ(kod, 0u);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(Dockat([&] { return !Obsah(vystup).empty(); }));
+    std::vector<std::string> radky;
+    std::istringstream r(Obsah(vystup));
+    for (std::string l; std::getline(r, l);) radky.push_back(l);
+    ASSERT_EQ(radky.size(), 4u) << Obsah(vystup);
+    EXPECT_EQ(radky[2], U8(d.Cesta()));  // the given folder, not System32
+    EXPECT_EQ(radky[3], p.V_Uloze);
+    CloseHandle(uloha);
+  }
+}
+
+// The admin tool's lines: the letters themselves on a console, whatever its code page;
+// the UTF-8 bytes unchanged to a file or a pipe.
+TEST(Konzole_Windows, CzechLinesShowOnAConsoleAndStayUtf8InAFile) {
+  test::Docasny_Adresar d;
+  const std::string text = "Záloha č. 1: žluťoučký kůň";
+  ASSERT_EQ(test::Spustit_Program({U8(Pomocnik()), "vypsat", text}, d.Cesta(), d / "vystup.txt",
+                                  d / "chyby.txt"),
+            0);
+  EXPECT_EQ(Obsah(d / "vystup.txt"), text);
+  TProces konzole(Pomocnik().wstring(), L"konzole \"" + W(text) + L"\" \"" + (d / "konzole.txt").wstring() + L"\"");
+  ASSERT_TRUE(konzole.pi.hProcess);
+  ASSERT_EQ(WaitForSingleObject(konzole.pi.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD kod = 99;
+  GetExitCodeProcess(konzole.pi.hProcess, &kod);
+  ASSERT_EQ(kod, 0u) << "no console to be had";
+  EXPECT_EQ(Obsah(d / "konzole.txt"), text);
 }

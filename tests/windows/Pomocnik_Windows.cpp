@@ -4,15 +4,28 @@
 //                            "obsazeno" to FILE, then waits to be ended (2 minutes)
 //   okno CLASS TITLE FILE    takes nothing; shows no window of that class and caption,
 //                            writes "pripraveno" to FILE, appends "WM_USER" to FILE
-//                            for each WM_USER it receives (2 minutes)
+//                            for each WM_USER and "POZADAVEK" for each request of
+//                            another copy (the registered message) it receives (2 minutes)
 //   displej                  makes one window and ends: run once before the suites, it
 //                            has Wine's display side ready before tests race for it
 //   displej drzet            keeps that window (hidden) until it is ended, so Wine's
 //                            desktop process lives through the whole run
 //   spat                     waits to be ended (2 minutes)
-//   radek FILE               writes its command line (UTF-8) and the show-window
-//                            request of its start (flags, value) to FILE
+//   radek FILE               writes its command line (UTF-8), the show-window request of
+//                            its start (flags, value), its current folder and whether
+//                            it runs in a job object (1/0) to FILE, a line each
+//   spustit PROGRAM SLOZKA FILE
+//                            starts PROGRAM with "radek FILE" in the folder SLOZKA as the
+//                            watchdog starts a backup (Spustit_Program), waits for it
+//                            to write FILE, and ends
 //   verze FILE               writes Kod_Verze_Windows() and Verze_Windows() to FILE
+//   vypsat TEXT              writes TEXT (UTF-8) to its standard output as the admin
+//                            tool writes its lines
+//   konzole TEXT FILE        the same on a console of its own, then writes what the
+//                            console shows in its first line (UTF-8) to FILE
+// Copied under the name mysqld.exe it is the stand-in of a local database server instead:
+// whatever its arguments, it appends its command line (UTF-8) and a line end to
+// prikaz.txt beside itself and ends.
 // Files are written whole through a temporary name, so a reader never sees half.
 
 #include <windows.h>
@@ -35,23 +48,58 @@ void Zapsat(const std::string& Text) {
   if (!f) return;
   fwrite(Text.data(), 1, Text.size(), f);
   fclose(f);
-  MoveFileExW(docasny.c_str(), g_soubor.c_str(), MOVEFILE_REPLACE_EXISTING);
+  // A reader that has the file open for a moment keeps it from being replaced: asked again.
+  for (int pokus = 0; pokus < 100 && !MoveFileExW(docasny.c_str(), g_soubor.c_str(), MOVEFILE_REPLACE_EXISTING);
+       ++pokus)
+    Sleep(20);
 }
 
 std::string g_zaznam;
 
 LRESULT CALLBACK Obsluha(HWND Okno, UINT Zprava, WPARAM w, LPARAM l) {
-  if (Zprava == WM_USER) {
-    g_zaznam += "WM_USER\n";
+  static const UINT pozadavek =
+      RegisterWindowMessageW(platforma::Siroky_Text(platforma::Zprava_Pozadavku_Okna).c_str());
+  if (Zprava == WM_USER || Zprava == pozadavek) {
+    g_zaznam += Zprava == WM_USER ? "WM_USER\n" : "POZADAVEK\n";
     Zapsat(g_zaznam);
     return 0;
   }
   return DefWindowProcW(Okno, Zprava, w, l);
 }
 
+// The database server's stand-in.
+std::wstring Slozka_Programu() {
+  std::wstring cesta(32768, L'\0');
+  cesta.resize(GetModuleFileNameW(nullptr, cesta.data(), static_cast<DWORD>(cesta.size())));
+  return cesta.substr(0, cesta.find_last_of(L'\\'));
+}
+
+void Pripsat_Prikaz(const std::string& Radek) {
+  g_soubor = Slozka_Programu() + L"\\prikaz.txt";
+  std::string obsah;
+  if (FILE* f = _wfopen(g_soubor.c_str(), L"rb")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) obsah.append(buf, n);
+    fclose(f);
+  }
+  Zapsat(obsah + Radek + "\n");
+}
+
+int Server() {
+  Pripsat_Prikaz(platforma::Utf8_Text(GetCommandLineW()));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  {
+    std::wstring jmeno(32768, L'\0');
+    jmeno.resize(GetModuleFileNameW(nullptr, jmeno.data(), static_cast<DWORD>(jmeno.size())));
+    jmeno.erase(0, jmeno.find_last_of(L'\\') + 1);
+    CharLowerBuffW(jmeno.data(), static_cast<DWORD>(jmeno.size()));
+    if (jmeno == L"mysqld.exe") return Server();
+  }
   if (argc < 2) return 2;
   const std::wstring prikaz = argv[1];
   if (prikaz == L"spat") {
@@ -72,7 +120,31 @@ int wmain(int argc, wchar_t** argv) {
     return nalezeno ? 0 : 5;
   }
   if (argc < 3) return 2;
+  if (prikaz == L"vypsat" && argc == 3) {
+    platforma::Zapsat_Na_Vystup(1, platforma::Utf8_Text(argv[2]));
+    std::fflush(stdout);
+    return 0;
+  }
   g_soubor = argv[argc - 1];
+  if (prikaz == L"konzole" && argc == 4) {
+    FreeConsole();
+    if (!AllocConsole() || _wfreopen(L"CONOUT$", L"w", stdout) == nullptr) return 3;
+    platforma::Zapsat_Na_Vystup(1, platforma::Utf8_Text(argv[2]));
+    std::fflush(stdout);
+    const HANDLE h = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (h == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(h, &info)) return 4;
+    std::wstring radek(static_cast<size_t>(info.dwSize.X), L' ');
+    DWORD precteno = 0;
+    if (!ReadConsoleOutputCharacterW(h, radek.data(), static_cast<DWORD>(radek.size()), COORD{0, 0},
+                                     &precteno))
+      return 5;
+    radek.resize(precteno);
+    while (!radek.empty() && radek.back() == L' ') radek.pop_back();
+    Zapsat(platforma::Utf8_Text(radek));
+    return 0;
+  }
   if (prikaz == L"drzet" && argc == 4) {
     const auto v = platforma::Zabrat_Instanci(platforma::Uzky_Text(argv[2]));
     Zapsat(v == platforma::Vysledek_Zabrani::Zabrano ? "zabrano" : "obsazeno");
@@ -103,9 +175,23 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     GetStartupInfoW(&si);
+    wchar_t slozka[MAX_PATH] = {};
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH, slozka);
+    BOOL v_uloze = FALSE;
+    IsProcessInJob(GetCurrentProcess(), nullptr, &v_uloze);
     Zapsat(platforma::Utf8_Text(GetCommandLineW()) + "\n" +
            std::to_string(si.dwFlags & STARTF_USESHOWWINDOW) + " " +
-           std::to_string(si.wShowWindow) + "\n");
+           std::to_string(si.wShowWindow) + "\n" + platforma::Utf8_Text(slozka, n) + "\n" +
+           (v_uloze ? "1" : "0") + "\n");
+    return 0;
+  }
+  if (prikaz == L"spustit" && argc == 5) {
+    int64_t pid = 0;
+    if (!Spustit_Program(platforma::Uzky_Text(argv[2]),
+                         "radek \"" + platforma::Uzky_Text(argv[4]) + "\"", false, pid, nullptr,
+                         platforma::Uzky_Text(argv[3])))
+      return 3;
+    for (int i = 0; i < 600 && GetFileAttributesW(argv[4]) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
     return 0;
   }
   if (prikaz == L"verze") {

@@ -10,12 +10,12 @@
 
 namespace test {
 
-// Runs reg.exe with the arguments (cp1250) and gives its exit code; -1 when it could
-// not be run or did not end within a minute.
-inline int Spustit_Reg(const std::string& Argumenty) {
+// Runs one of the system's own tools (reg.exe) with the arguments (cp1250) and
+// gives its exit code; -1 when it could not be run or did not end within a minute.
+inline int Spustit_Nastroj_Systemu(const wchar_t* Nastroj, const std::string& Argumenty) {
   wchar_t system[MAX_PATH];
   if (GetSystemDirectoryW(system, MAX_PATH) == 0) return -1;
-  const std::wstring program = std::wstring(system) + L"\\reg.exe";
+  const std::wstring program = std::wstring(system) + L"\\" + Nastroj;
   std::wstring radek = L"\"" + program + L"\" " + platforma::Siroky_Text(Argumenty);
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -29,5 +29,7 @@ inline int Spustit_Reg(const std::string& Argumenty) {
   CloseHandle(pi.hThread);
   return static_cast<int>(kod);
 }
+
+inline int Spustit_Reg(const std::string& Argumenty) { return Spustit_Nastroj_Systemu(L"reg.exe", Argumenty); }
 
 }  // namespace test

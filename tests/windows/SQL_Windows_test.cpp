@@ -3,6 +3,8 @@
 // (127.0.0.1:3306, user trivasto/trivasto) through Winsock, and the session speaks cp1250.
 // The local server is found through the registry.
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -120,4 +122,70 @@ TEST(SQL_Windows, LocalServerFoundThroughTheServiceEntry) {
   // Without the service entry nothing is found.
   Lokalni_Server_Najit(Server);
   EXPECT_EQ(Server.MySQLd, "");
+}
+
+namespace {
+
+std::string Obsah_Souboru(const std::filesystem::path& Soubor) {
+  std::error_code ec;
+  return std::filesystem::exists(Soubor, ec) ? test::Precist(Soubor) : std::string();
+}
+
+// A text as one argument of reg.exe: quoted, its quotes escaped.
+std::string Argument(const std::string& Text) {
+  std::string a = "\"";
+  for (char c : Text) {
+    if (c == '"') a += '\\';
+    a += c;
+  }
+  return a + "\"";
+}
+
+}  // namespace
+
+// The service MySQL is asked for first; when the service manager has no such service
+// (the key alone, as a removed service may leave it), the server program starts hidden,
+// with the arguments of the service's command line kept (an installer writes
+// --defaults-file and the service name) and a REG_EXPAND_SZ value expanded. The stand-in
+// notes the command line it got. (The start through the manager itself is not part of the
+// run: the freshly booted service manager of the run's Wine prefix opens no service for a
+// plain connection and times out every start.)
+TEST(SQL_Windows, LocalServerStartsHiddenWithTheServicesArgumentsWhenNoServiceRuns) {
+  test::Docasny_Adresar d;
+  const std::filesystem::path bin = d / "My SQL" / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file(std::filesystem::path(Cp1250_Na_Utf8(Adresar_Programu())) /
+                                 "trivasto_windows_pomocnik.exe",
+                             bin / "mysqld.exe");
+  const std::u8string b8 = bin.u8string();
+  const std::string b = Utf8_Na_Cp1250(std::string(b8.begin(), b8.end()));
+  SetEnvironmentVariableW(L"TRIVASTO_TEST_MYSQL", bin.wstring().c_str());
+  const std::string klic = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\MySQL";
+  struct TPripad {
+    const char* Typ;
+    std::string ImagePath;  // cp1250
+    std::string Radek;      // the command line the server gets
+  };
+  const TPripad pripady[] = {
+      {"REG_EXPAND_SZ", "\"" + b + "\\mysqld.exe\" --defaults-file=\"" + b + "\\my.ini\" MySQL",
+       "\"" + b + "\\mysqld.exe\" --defaults-file=\"" + b + "\\my.ini\" MySQL"},
+      {"REG_SZ", b + "\\mysqld.exe MySQL", "\"" + b + "\\mysqld.exe\" MySQL"},
+      {"REG_EXPAND_SZ", "%TRIVASTO_TEST_MYSQL%\\mysqld --defaults-file=%TRIVASTO_TEST_MYSQL%\\my.ini",
+       "\"" + b + "\\mysqld.exe\" --defaults-file=" + b + "\\my.ini"},
+  };
+  for (const TPripad& p : pripady) {
+    SCOPED_TRACE(Cp1250_Na_Utf8(p.ImagePath));
+    std::filesystem::remove(bin / "prikaz.txt");
+    ASSERT_EQ(test::Spustit_Reg("add \"" + klic + "\" /v ImagePath /t " + p.Typ + " /d " +
+                                Argument(p.ImagePath) + " /f"),
+              0);
+    TSQL SQL;
+    std::string Zprava;
+    EXPECT_EQ(Lokalni_Server_Spustit(SQL, Zprava), 0) << Zprava;
+    EXPECT_TRUE(test::Dockat([&] { return !Obsah_Souboru(bin / "prikaz.txt").empty(); }, 60, 50));
+    EXPECT_EQ(Obsah_Souboru(bin / "prikaz.txt"), Cp1250_Na_Utf8(p.Radek) + "\n");
+    test::Spustit_Reg("delete \"" + klic + "\" /f");
+  }
+
+  SetEnvironmentVariableW(L"TRIVASTO_TEST_MYSQL", nullptr);
 }

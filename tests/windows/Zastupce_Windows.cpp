@@ -8,7 +8,8 @@
 //                           its child, writes both ids to beh.txt and waits; with the mark
 //                           chranit beside it, it and its copy tool refuse to be ended
 //   JOB (TRIVASTO_TEST_DB)  a start by the watchdog in a test: adds its arguments (count,
-//                           then one a line, UTF-8) to spusteno.txt beside itself and ends
+//                           then one a line, UTF-8) to spusteno.txt beside itself, writes
+//                           the folder it runs in to slozka.txt, and ends
 //                           its run in the test's control database; with the mark pomalu,
 //                           only after 45 s, by a new record of its own that has ended
 //   JOB (TRIVASTO_DEMO_DB)  the demo's backup: records a run of JOB in trivasto_log with
@@ -149,6 +150,9 @@ int Test(int argc, wchar_t** argv, const std::wstring& Databaze) {
   std::string argumenty = Precist(L"spusteno.txt") + std::to_string(argc - 1) + "\n";
   for (int i = 1; i < argc; ++i) argumenty += platforma::Utf8_Text(argv[i]) + "\n";
   Zapsat(L"spusteno.txt", argumenty);
+  std::wstring slozka(32768, L'\0');
+  slozka.resize(GetCurrentDirectoryW(static_cast<DWORD>(slozka.size()), slozka.data()));
+  Zapsat(L"slozka.txt", platforma::Utf8_Text(slozka));
   const bool pomalu = Je_Znacka(L"pomalu");
   if (pomalu) Sleep(45000);
   TSQL relace;
