@@ -7,6 +7,7 @@
 
 #include "Servery.h"
 #include "common/Proces.h"
+#include "platform/Knihovna.h"
 #include "update/Aktualizace_Software_Class.h"
 
 using namespace test;
@@ -33,10 +34,13 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
   }
   void SetUp() override {
     Sdileny_FTP_Test::SetUp();
-    // With the libraries it loads from its own folder (none on Linux).
+    // With the libraries it loads from its own folder and its library folder (none on
+    // Linux).
     for (const auto& e : fs::directory_iterator(TRIVASTO_BIN))
       if (e.path().filename() == "Trivasto_aktualizace.exe" || e.path().extension() == ".dll")
         fs::copy_file(e.path(), A() / e.path().filename());
+    const fs::path knihovny = fs::path(TRIVASTO_BIN) / platforma::Slozka_Knihoven;
+    if (fs::exists(knihovny)) fs::copy(knihovny, A() / platforma::Slozka_Knihoven, fs::copy_options::recursive);
     Nastaveni("Veřejný klíč", klic_->Verejny());
     Nastaveni("Zdroj 1 host", "127.0.0.1:1");  // does not answer
     Nastaveni("Zdroj 1 IPv4", server_->Host());
