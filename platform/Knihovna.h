@@ -20,11 +20,12 @@ namespace platforma {
 // asks the server for its key all the same, so there the key file allows sha256_password
 // only.
 inline constexpr const char* Slozka_Modulu_MySQL = "plugin";
+// The folder inside the program's folder that holds the libraries shipped with the
+// Windows program, where no file of the family can stand.
+inline constexpr const char* Slozka_Knihoven = "hlidac_knihovny";
 #ifdef _WIN32
-inline constexpr const char* Slozka_Knihoven_Programu = "hlidac_knihovny";
 inline std::vector<std::string> Vychozi_Knihovny_MySQL(const std::string& Adresar) {
-  return {Adresar + "\\libmysql.dll",
-          Adresar + "\\" + Slozka_Knihoven_Programu + "\\libmariadb.dll"};
+  return {Adresar + "\\libmysql.dll", Adresar + "\\" + Slozka_Knihoven + "\\libmariadb.dll"};
 }
 inline constexpr bool Moduly_Vedle_Knihovny = true;
 inline constexpr bool Klic_Serveru_Pro_Caching_SHA2 = false;
@@ -52,10 +53,6 @@ inline constexpr const char* Knihovna_TLS_Klienta = "";
 #else
 inline constexpr const char* Knihovna_TLS_Klienta = "libssl.so.3";
 #endif
-// The folder inside the program's folder that holds the libraries shipped with the
-// Windows program, where no file of the family can stand.
-inline constexpr const char* Slozka_Knihoven = "hlidac_knihovny";
-
 // The loaded library, or nullptr when it cannot be loaded.
 void* Knihovna_Nacist(const std::string& Jmeno);
 // Address of an exported symbol, nullptr when the library has none of that name.

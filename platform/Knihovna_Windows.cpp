@@ -2,6 +2,7 @@
 
 #include "platform/Pomocne_Windows.h"
 #include "platform/Platforma.h"
+#include "util/Rutiny.h"
 
 namespace platforma {
 
@@ -34,12 +35,10 @@ void* Knihovna_Programu(const std::string& Jmeno) {
   if (Jmeno.find_first_of("\\/:") != std::string::npos) return Knihovna_Nacist(Jmeno);
   // The folder of the running program file itself, even where a caller has set another
   // folder as the program's.
-  std::string slozka = Cesta_Spustitelneho_Souboru();
-  const size_t konec = slozka.find_last_of("\\/");
-  if (konec == std::string::npos) return nullptr;
-  slozka.erase(konec);
+  const std::string slozka = Adresar_Souboru(Cesta_Spustitelneho_Souboru());
+  if (slozka.empty()) return nullptr;
   for (const std::string& cesta :
-       {slozka + "\\" + Slozka_Knihoven + "\\" + Jmeno, slozka + "\\" + Jmeno})
+       {V_Adresari(V_Adresari(slozka, Slozka_Knihoven), Jmeno), V_Adresari(slozka, Jmeno)})
     if (void* h = Knihovna_Nacist(cesta)) return h;
   return nullptr;
 }

@@ -21,12 +21,6 @@ void Najit(F& Vstup, const char* Jmeno) {
   if (Adresa == nullptr) Stav_Knihovny = 2;
 }
 
-// The folder part of a path, without its last separator; empty for a bare name.
-std::string Adresar_Cesty(const std::string& Cesta) {
-  const size_t i = Cesta.find_last_of(platforma::Oddelovace_Cesty);
-  return i == std::string::npos ? std::string() : Cesta.substr(0, i);
-}
-
 }  // namespace
 
 std::string MySQL_Cesta_Knihovny(const std::string& Jmeno, const std::string& Adresar) {
@@ -63,7 +57,7 @@ uint8_t MySQL_Nacist(const std::string& Jmeno_Souboru, const std::string& Adresa
   if (platforma::Moduly_Vedle_Knihovny && !MySQL_Soubor_Knihovny.empty()) {
     // A folder the library cannot open by its name is not set: the library keeps its own.
     const std::string Moduly =
-        V_Adresari(Adresar_Cesty(MySQL_Soubor_Knihovny), platforma::Slozka_Modulu_MySQL);
+        V_Adresari(Adresar_Souboru(MySQL_Soubor_Knihovny), platforma::Slozka_Modulu_MySQL);
     if (!platforma::Jmeno_Pro_Knihovnu(Moduly, MySQL_Adresar_Modulu)) MySQL_Adresar_Modulu.clear();
   }
   Stav_Knihovny = 3;

@@ -63,26 +63,24 @@ class TKnihovna {
   explicit TKnihovna(const std::string& Jmeno) : Jmeno_(Jmeno) {}
   const T* Tabulka() {
     std::lock_guard<std::mutex> zamek(Zamek_);
-    if (Nactena_ && Jmeno_Nactene_ == Jmeno_) return &Tabulka_;
+    if (!Jmeno_Nactene_.empty() && Jmeno_Nactene_ == Jmeno_) return &Tabulka_;
     void* k = platforma::Knihovna_Programu(Jmeno_);
-    if (k == nullptr) return Nactena_ = false, nullptr;
+    if (k == nullptr) return nullptr;
     T t{};
     if (!Navazat(k, t)) {
       platforma::Knihovna_Uvolnit(k);
-      return Nactena_ = false, nullptr;
+      return nullptr;
     }
     // An earlier library stays loaded: what was made from it may still be in use.
     Tabulka_ = t;
     Jmeno_Nactene_ = Jmeno_;
-    Nactena_ = true;
     return &Tabulka_;
   }
 
  private:
   const std::string& Jmeno_;
   std::mutex Zamek_;
-  bool Nactena_ = false;
-  std::string Jmeno_Nactene_;
+  std::string Jmeno_Nactene_;  // the file the table is of; empty: none yet
   T Tabulka_{};
 };
 
