@@ -12,8 +12,54 @@
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+namespace {
+
+// The run record as the activity check reads it.
+struct TZaznam_Behu {
+  std::string Bunky[9];  // the cells of the statement, in its order
+  int32_t P1 = 0, P2 = 0;
+  bool Platna_Id = false;  // both ids are numbers
+  int64_t Necinnost = 0;   // seconds, as the check counts them
+  TVek_Behu Vek;           // as the server reported it when it was read
+};
+
+TZaznam_Behu Precist_Zaznam(TSQL& SQL) {
+  TZaznam_Behu Z;
+  for (int Sloupec = 0; Sloupec < 9; ++Sloupec) SQL_Hodnota(SQL, 0, Sloupec, Z.Bunky[Sloupec]);
+  const bool Platne_P1 = Id_Procesu_Z_Textu(Z.Bunky[2], Z.P1);
+  const bool Platne_P2 = Id_Procesu_Z_Textu(Z.Bunky[3], Z.P2);
+  Z.Platna_Id = Platne_P1 && Platne_P2;
+  Z.Necinnost = Sekundy_Necinnosti(Z.Bunky[6], Z.Bunky[7]);
+  const int64_t Od_Startu = Sekundy_Z_Textu(Z.Bunky[7]);  // -1: unknown, or in the future
+  const int64_t Od_Aktivity = Z.Bunky[6].empty() ? Od_Startu : Sekundy_Z_Textu(Z.Bunky[6]);
+  Z.Vek.Od_Startu_ms = Od_Startu < 0 ? -1 : Od_Startu * 1000;
+  Z.Vek.Od_Aktivity_ms = Od_Aktivity < 0 ? -1 : Od_Aktivity * 1000;
+  return Z;
+}
+
+// The same run in the same state: its id, start, end, process ids and last activity.
+bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B) {
+  for (int Sloupec : {0, 1, 2, 3, 4, 8})
+    if (A.Bunky[Sloupec] != B.Bunky[Sloupec]) return false;
+  return true;
+}
+
+}  // namespace
+
+void TForm1::Chyba_Jednou(const std::string& Text) {
+  const int64_t Ted = Monotonni_ms();
+  const int64_t Interval_ms = std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000;
+  if (Text != Posledni_Hlaseni || Ted - Posledni_Hlaseni_ms >= Interval_ms) {
+    Log_Zapsat(Log_Chyby, Text);
+    Posledni_Hlaseni = Text;
+    Posledni_Hlaseni_ms = Ted;
+  }
+  Zobraz_Stav(true, Text);
+}
 
 bool TForm1::TerminateProcessByID(int32_t /*PID*/, TProces_Behu& Proces, std::string& Zustava) {
   auto Chyba = [&](int Cislo) {
@@ -25,7 +71,11 @@ bool TForm1::TerminateProcessByID(int32_t /*PID*/, TProces_Behu& Proces, std::st
   };
   // Only a process found to be the run's own is ended; any other holder of the id, or
   // none, counts as not found.
-  if (Proces.Nalez == 1) return Chyba(1);
+  if (Proces.Nalez == 1) {
+    // It may be the run's backup, which must not get a second one beside it.
+    Zustava = CZ("proces nelze prověřit");
+    return Chyba(1);
+  }
   if (Proces.Nalez == 4) {
     // Not even to be looked at (another user's on Windows): it may be the run's backup,
     // which must not get a second one beside it.
@@ -78,17 +128,20 @@ void TForm1::Timer_AktivityTimer() {
     Timer_Aktivity->Tag = 0;
     return true;
   };
-  if (SQL_Dotaz(SQL, Dotaz) != 0) {
-    if (Zavreno()) return;
+  auto Chyba_Cteni = [&] {
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
     Log_Zapsat(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
     Zobraz_Stav(true, Text);
     Timer_Aktivity->Tag = 0;
+  };
+  if (SQL_Dotaz(SQL, Dotaz) != 0) {
+    if (Zavreno()) return;
+    Chyba_Cteni();
     return;
   }
   // The run's age is counted on from here to the moment its processes are examined.
-  const int64_t Precteno_ms = Monotonni_ms();
+  int64_t Precteno_ms = Monotonni_ms();
   Zobraz_Stav(false, CZ("Kontroluji záložní aplikaci... OK..."));
   Pauza(1);
   Zpracovat_Zpravy();
@@ -110,18 +163,11 @@ void TForm1::Timer_AktivityTimer() {
   if (Zavreno()) return;
 
   Zobraz_Stav(false, CZ("Kontroluji procesy zálohy dat ") + Nazev_Zalohy + "...");
-  std::string Bunky[9];
-  for (int Sloupec = 0; Sloupec < 9; ++Sloupec) SQL_Hodnota(SQL, 0, Sloupec, Bunky[Sloupec]);
-  const std::string& Ukonceno = Bunky[1];
-  int32_t P1 = 0, P2 = 0;
-  const bool Platne_P1 = Id_Procesu_Z_Textu(Bunky[2], P1);
-  const bool Platne_P2 = Id_Procesu_Z_Textu(Bunky[3], P2);
-  const std::string& Posledni_Aktivita = Bunky[4];
-  const int64_t Necinnost = Sekundy_Necinnosti(Bunky[6]);
-  const int64_t Vek_Behu_s = Sekundy_Z_Textu(Bunky[7]);  // -1: unknown
-  const std::string& Zaznam = Bunky[8];
+  TZaznam_Behu Zaznam = Precist_Zaznam(SQL);
+  // The run's processes that outlived their end and have gone since.
+  std::erase_if(Drzene, [](const TDrzeny_Proces& D) { return platforma::Proces_Skoncil(D.Proces); });
 
-  if (Ukonceno != "0000-00-00 00:00:00") {
+  if (Zaznam.Bunky[1] != "0000-00-00 00:00:00") {
     const std::string Text = CZ("Záloha ") + Nazev_Zalohy + CZ(" ukončena...");
     Log_Zapsat(Log_OK, Text);
     Zobraz_Stav(false, Text);
@@ -133,20 +179,20 @@ void TForm1::Timer_AktivityTimer() {
     return;
   }
 
-  Zobraz_Stav(false, CZ("Poslední aktivita: ") + std::to_string(Necinnost) + " s");
+  Zobraz_Stav(false, CZ("Poslední aktivita: ") + std::to_string(Zaznam.Necinnost) + " s");
   Pauza(1);
   Zpracovat_Zpravy();
   if (Zavreno()) return;  // nothing is ended or started for a program that is ending
 
   const int64_t Limit_s = static_cast<int64_t>(Ini.Doba_Necinnosti) * 60;
-  if (Necinnost < Limit_s) {
+  if (Zaznam.Necinnost < Limit_s) {
     Timer_Aktivity->Tag = 0;
     return;
   }
-  // Once restarted, a hung record stays the newest until the new backup writes its own:
-  // it gets the limit again, counted from that start, before it is acted on again.
-  if (!Restartovany_Zaznam.empty() && Zaznam == Restartovany_Zaznam &&
-      Monotonni_ms() - Restart_ms < Limit_s * 1000) {
+  // Once the backup was started again, the newest record may still be the hung one, or
+  // any record at all: the job gets the limit, counted from that start, before anything
+  // of it is ended or started again.
+  if (Odklad && Monotonni_ms() - Odklad_Od_ms < Limit_s * 1000) {
     Timer_Aktivity->Tag = 0;
     return;
   }
@@ -159,12 +205,13 @@ void TForm1::Timer_AktivityTimer() {
     return;
   }
 
-  if (!Platne_P1 || !Platne_P2) {
+  if (!Zaznam.Platna_Id) {
     // Without a readable id the hung backup cannot be ended, and starting another beside
     // it would run the job twice: nothing is done for this record but saying why.
     const std::string Text = CZ("Záznam zálohy ") + Nazev_Zalohy +
-                             CZ(" nemá platné ID procesu (TRIVASTO.EXE: \"") + Bez_Ridicich_Znaku(Bunky[2]) +
-                             CZ("\", ROBOCOPY.EXE: \"") + Bez_Ridicich_Znaku(Bunky[3]) + CZ("\")...");
+                             CZ(" nemá platné ID procesu (TRIVASTO.EXE: \"") +
+                             Bez_Ridicich_Znaku(Zaznam.Bunky[2]) + CZ("\", ROBOCOPY.EXE: \"") +
+                             Bez_Ridicich_Znaku(Zaznam.Bunky[3]) + CZ("\")...");
     Log_Zapsat(Log_Chyby, Text);
     Zobraz_Stav(true, Text);
     Pauza(1);
@@ -173,24 +220,57 @@ void TForm1::Timer_AktivityTimer() {
     return;
   }
 
+  // Seconds have passed since the record was read: the backup may have written its
+  // activity, ended, or a new run begun meanwhile. Read again right before anything is
+  // ended; a record that changed, or is no longer idle for the limit, ends nothing and
+  // starts nothing in this check.
+  if (SQL_Dotaz(SQL, Dotaz) != 0) {
+    if (Zavreno()) return;
+    Chyba_Cteni();
+    return;
+  }
+  Precteno_ms = Monotonni_ms();
+  const TZaznam_Behu Znovu = SQL.Pocet_Radku > 0 ? Precist_Zaznam(SQL) : TZaznam_Behu();
+  if (SQL.Pocet_Radku == 0 || !Stejny_Zaznam(Zaznam, Znovu) || Znovu.Necinnost < Limit_s) {
+    const std::string Text =
+        CZ("Záznam zálohy ") + Nazev_Zalohy + CZ(" se mezitím změnil, nic neukončuji...");
+    Log_Zapsat(Log_OK, Text);
+    Zobraz_Stav(false, Text);
+    Timer_Aktivity->Tag = 0;
+    return;
+  }
+  Zaznam = Znovu;
+  const int32_t P1 = Zaznam.P1, P2 = Zaznam.P2;
+
   Log_Zapsat(Log_OK, CZ("Aplikace TRIVASTO.EXE / ") + Nazev_Zalohy + CZ(": poslední aktivita: ") +
-                         Bez_Ridicich_Znaku(Posledni_Aktivita));
+                         Bez_Ridicich_Znaku(Zaznam.Bunky[4]));
   // Both processes are told before either is ended: once the backup application is gone,
   // its copy tool's parent no longer says whose it was. The backup application is the
-  // run's when it is Trivasto.exe, started no later than the run began, for this job;
-  // the copy tool when that very process started it.
+  // run's when it is Trivasto.exe for this job that has run since before the run began or
+  // its last activity; the copy tool when that very process started it, or when it has run
+  // since before the last activity.
+  const int64_t Od_Cteni_ms = Monotonni_ms() - Precteno_ms;
+  TVek_Behu Vek = Zaznam.Vek;
+  if (Vek.Od_Startu_ms >= 0) Vek.Od_Startu_ms += Od_Cteni_ms;
+  if (Vek.Od_Aktivity_ms >= 0) Vek.Od_Aktivity_ms += Od_Cteni_ms;
+  auto Otevrit = [](int32_t Pid, TProces_Behu& P, const char* Program) {
+    P.Nalez = Otevrit_Proces_Behu(Pid, P.Proces);
+    // One that may not be opened, but that the system names as another program, is not
+    // the run's.
+    if (P.Nalez == 4 && !P.Proces.Jmeno.empty() && !platforma::Proces_Je_Program(P.Proces, Program))
+      P.Nalez = 3;
+  };
   TProces_Behu Zaloha_P, Kopie_P;
-  const int64_t Vek_Behu_ms =
-      Vek_Behu_s < 0 ? -1 : Vek_Behu_s * 1000 + (Monotonni_ms() - Precteno_ms);
   if (P1 > 0) {
-    Zaloha_P.Nalez = platforma::Otevrit_Proces(P1, Zaloha_P.Proces);
-    if (Zaloha_P.Nalez == 0 &&
-        !Je_Zaloha_Behu(Zaloha_P.Proces, APLIKACE_TRIVASTO, Nazev_Zalohy, Vek_Behu_ms))
+    Otevrit(P1, Zaloha_P, APLIKACE_TRIVASTO);
+    if (Zaloha_P.Nalez == 0 && !Je_Zaloha_Behu(Zaloha_P.Proces, APLIKACE_TRIVASTO, Nazev_Zalohy, Vek))
       Zaloha_P.Nalez = 3;
   }
   if (P2 > 0) {
-    Kopie_P.Nalez = Zaloha_P.Nalez == 0 ? platforma::Otevrit_Proces(P2, Kopie_P.Proces) : 3;
-    if (Kopie_P.Nalez == 0 && !Je_Kopie_Behu(Kopie_P.Proces, "ROBOCOPY.EXE", Zaloha_P.Proces))
+    Otevrit(P2, Kopie_P, "ROBOCOPY.EXE");
+    if (Kopie_P.Nalez == 0 &&
+        !Je_Kopie_Behu(Kopie_P.Proces, "ROBOCOPY.EXE", Zaloha_P.Nalez == 0 ? &Zaloha_P.Proces : nullptr,
+                       Vek))
       Kopie_P.Nalez = 3;
   }
 
@@ -213,6 +293,12 @@ void TForm1::Timer_AktivityTimer() {
                                  CZ("; zálohu znovu nespouštím...");
         Log_Zapsat(Log_Chyby, Text);
         Zobraz_Stav(true, Text);
+        // Asked to end and still there: held, so it is not forgotten once its parent is
+        // gone or the record names others.
+        if (Proces.Nalez == 0 && !platforma::Proces_Skoncil(Proces.Proces)) {
+          std::erase_if(Drzene, [&](const TDrzeny_Proces& D) { return D.Proces.Pid == Pid; });
+          Drzene.push_back({Program, std::move(Proces.Proces)});
+        }
       }
       Log_Zapsat(Log_OK, Radek + (Ukoncen ? "OK" : "ERROR"));
       Zobraz_Stav(true, Stav + (Ukoncen ? " OK" : " ERROR"));
@@ -224,6 +310,40 @@ void TForm1::Timer_AktivityTimer() {
   Ukoncit(P2, Kopie_P, "ROBOCOPY.EXE", "RoboCopy.exe", false);
   if (Bezi_Dal) {
     // Never a second backup beside one that lives: the next check tries again.
+    Timer_Aktivity->Tag = 0;
+    return;
+  }
+  // Processes of an earlier hang that outlived their end: asked again, and while one
+  // lives nothing is started.
+  for (TDrzeny_Proces& D : Drzene) {
+    if (platforma::Proces_Skoncil(D.Proces)) continue;
+    Ukoncit_Proces_Behu(D.Proces);
+    Bezi_Dal = true;
+    Chyba_Jednou(CZ("Proces ") + D.Program + " (PID " + std::to_string(D.Proces.Pid) + CZ(") zálohy ") +
+                 Nazev_Zalohy + CZ(" stále běží; zálohu znovu nespouštím..."));
+  }
+  if (Bezi_Dal) {
+    Timer_Aktivity->Tag = 0;
+    return;
+  }
+  // Never two backups of the job: one that runs, whatever record names it (the one
+  // started here included, before it writes its own), keeps another from starting.
+  platforma::TProces Bezici;
+  const int Hledani = Bezici_Zaloha(APLIKACE_TRIVASTO, Nazev_Zalohy, Bezici);
+  if (Hledani != 0) {
+    const std::string Pid = std::to_string(Bezici.Pid);
+    Chyba_Jednou(Hledani == 1
+                     ? CZ("Záloha ") + Nazev_Zalohy + CZ(" již běží (TRIVASTO.EXE, PID ") + Pid +
+                           CZ("); zálohu znovu nespouštím...")
+                 : Hledani == 2
+                     ? CZ("Proces TRIVASTO.EXE (PID ") + Pid + CZ(") může být zálohou ") + Nazev_Zalohy +
+                           CZ(" (jeho parametr nelze přečíst); zálohu znovu nespouštím...")
+                     : CZ("Seznam procesů nelze přečíst; zálohu ") + Nazev_Zalohy +
+                           CZ(" znovu nespouštím..."));
+    Odklad = true;
+    Odklad_Od_ms = Monotonni_ms();
+    Pauza(1);
+    Zpracovat_Zpravy();
     Timer_Aktivity->Tag = 0;
     return;
   }
@@ -239,8 +359,8 @@ void TForm1::Timer_AktivityTimer() {
   std::string Duvod;
   if (Spustit_Program(Program, Uvozovat_Parametr(Nazev_Zalohy), true, Id_Procesu, &Duvod,
                       Adresar_Programu())) {
-    Restartovany_Zaznam = Zaznam;
-    Restart_ms = Monotonni_ms();
+    Odklad = true;
+    Odklad_Od_ms = Monotonni_ms();
   } else {
     const std::string Text = CZ("Aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy +
                              CZ(" se nepodařilo spustit... (") +

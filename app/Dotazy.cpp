@@ -85,6 +85,10 @@ int64_t Sekundy_Necinnosti(const std::string& Text) {
   return Sekundy < 0 ? 0 : Sekundy;
 }
 
+int64_t Sekundy_Necinnosti(const std::string& Od_Aktivity, const std::string& Od_Startu) {
+  return Sekundy_Necinnosti(Od_Aktivity.empty() ? Od_Startu : Od_Aktivity);
+}
+
 bool Id_Procesu_Z_Textu(const std::string& Text, int32_t& Id) {
   Id = 0;
   auto Mezera = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

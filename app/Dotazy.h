@@ -24,6 +24,9 @@ std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name);
 // is inactive; a negative difference, or a text that is no number, counts as 0 (clocks
 // out of step must not end anything).
 int64_t Sekundy_Necinnosti(const std::string& Text);
+// The same for a run record: the seconds since its last activity (Od_Aktivity), or, with
+// no activity yet, since the run began (Od_Startu); 86400 only when neither is known.
+int64_t Sekundy_Necinnosti(const std::string& Od_Aktivity, const std::string& Od_Startu);
 // Whole seconds of a text the server gives ("-12", "3600", "5.250000"); -1 for a
 // negative one and for no number at all.
 int64_t Sekundy_Z_Textu(const std::string& Text);

@@ -13,6 +13,8 @@ std::function<int64_t()> Monotonni_ms = [] {
       .count();
 };
 
+std::function<int(int64_t, platforma::TProces&)> Otevrit_Proces_Behu = platforma::Otevrit_Proces;
+
 std::function<int(platforma::TProces&)> Ukoncit_Proces_Behu = platforma::Ukoncit_Otevreny_Proces;
 
 int Limit_Konce_ms = 30000;

@@ -12,6 +12,8 @@
 extern std::function<void(int Sekundy)> Pauza;
 // Milliseconds of a clock that only goes forward (not the time of day).
 extern std::function<int64_t()> Monotonni_ms;
+// Opens a process the run record names (platforma::Otevrit_Proces).
+extern std::function<int(int64_t Pid, platforma::TProces& Proces)> Otevrit_Proces_Behu;
 // Asks the system to end a process of the run (platforma::Ukoncit_Otevreny_Proces).
 extern std::function<int(platforma::TProces& Proces)> Ukoncit_Proces_Behu;
 // How long an ended process may take to be gone before the backup is left unstarted.

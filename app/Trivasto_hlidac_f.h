@@ -75,7 +75,15 @@ std::unique_ptr<TForm1_Okno> Nakreslit_Form1(TForm1_Udalosti& Udalosti);
 struct TProces_Behu {
   int Nalez = 3;  // 0 the run's own, held in Proces; 1 it could not be examined; 3 not the
                   // run's (no such process, another program, another job's, younger than
-                  // the run); 4 no access to it
+                  // the run and its last activity); 4 no access to it, and not known to be
+                  // another program
+  platforma::TProces Proces;
+};
+
+// A process of the run that was asked to end and stayed: held until it is gone, and no
+// backup of the job is started while it lives.
+struct TDrzeny_Proces {
+  std::string Program;  // as the status lines name it ("ROBOCOPY.EXE")
   platforma::TProces Proces;
 };
 
@@ -96,6 +104,9 @@ class TForm1 final : public TForm1_Udalosti {
   // when the run's process may still be there, Zustava says why. True when it was ended
   // and is gone.
   bool TerminateProcessByID(int32_t PID, TProces_Behu& Proces, std::string& Zustava);
+  // An error line that stays true from check to check: in the error log once per limit
+  // (a minute at least) or when it changes, on the status line each time.
+  void Chyba_Jednou(const std::string& Text);
 
   void FormActivate() override;
   void FormClose() override;
@@ -109,10 +120,15 @@ class TForm1 final : public TForm1_Udalosti {
   std::unique_ptr<TCasovac> Timer_Aktivity;  // Tag: 1 while an activity check runs
 
   bool Prvni_Aktivace = false;  // the job lookup has yet to run
-  // The run record (its id) whose processes were last ended and whose backup was started
-  // again, and when that start was (Monotonni_ms).
-  std::string Restartovany_Zaznam;
-  int64_t Restart_ms = 0;
+  // When the backup was last started again, or a start was last refused because a backup
+  // of the job runs (Monotonni_ms): until the limit has passed since then, nothing of the
+  // job is ended or started, whatever record is the newest.
+  bool Odklad = false;
+  int64_t Odklad_Od_ms = 0;
+  std::vector<TDrzeny_Proces> Drzene;  // the run's processes that outlived their end
+  // The last error line written once per limit, and when (Monotonni_ms).
+  std::string Posledni_Hlaseni;
+  int64_t Posledni_Hlaseni_ms = 0;
   std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
 
  private:

@@ -126,8 +126,15 @@ struct TProces {
 // Closes what TProces holds (the system's own call).
 void Zavrit_Drzeni_Procesu(intptr_t Drzeni);
 // 0 opened and read; 3 no such process (also one that ended while it was read); 4 no
-// access to it (Windows: a process of a higher integrity level); 1 any other failure.
+// access to it (Windows: a process of a higher integrity level, another session's, a
+// service's): Proces then holds its id and, where the system names it all the same, its
+// program's name in Jmeno; 1 any other failure (it cannot be examined).
 int Otevrit_Proces(int64_t Pid, TProces& Proces);
+// Every running process of this computer that runs the program Nazev (case aside), as
+// far as the system shows them to this user: its id, name, parent, age and, where it can
+// be read, its command line (Argumenty empty when not). Nothing is held: for a look, not
+// for ending. False when the system's list of processes cannot be read at all.
+bool Procesy_Programu(const std::string& Nazev, std::vector<TProces>& Procesy);
 // The process runs the program Nazev (an executable's file name, case aside).
 bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev);
 // Asks the system to end the process. 0 asked (on Windows the end may come later);

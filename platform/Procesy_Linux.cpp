@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -209,6 +210,20 @@ std::string Jmeno_Spustitelneho(const std::string& Proc) {
 
 bool Zije(int pidfd) { return pidfd_send_signal(pidfd, 0, nullptr, 0) == 0 || errno == EPERM; }
 
+
+// The command line of /proc/PID; none when it cannot be read.
+void Precist_Radek(const std::string& Proc, TProces& P) {
+  std::string radek;
+  if (Precist_Proc(Proc + "/cmdline", radek)) {
+    if (radek.back() != '\0') radek.push_back('\0');
+    for (size_t od = 0; od < radek.size();) {
+      const size_t konec = radek.find('\0', od);
+      P.Argumenty.push_back(Utf8_Na_Cp1250(radek.substr(od, konec - od)));
+      od = konec + 1;
+    }
+  }
+}
+
 }  // namespace
 
 void Zavrit_Drzeni_Procesu(intptr_t Drzeni) { ::close(static_cast<int>(Drzeni)); }
@@ -219,6 +234,7 @@ int Otevrit_Proces(int64_t Pid, TProces& Proces) {
   const pid_t pid = static_cast<pid_t>(Pid);
   // The pidfd pins this very process: should it end and its id go to another program
   // while /proc is read, the check below finds it ended and nothing read is used.
+  // Refused (a seccomp profile, a kernel before 5.3): it cannot be examined safely.
   const int pidfd = pidfd_open(pid, 0);
   if (pidfd < 0) return errno == ESRCH ? 3 : 1;
   TProces p;
@@ -226,22 +242,40 @@ int Otevrit_Proces(int64_t Pid, TProces& Proces) {
   p.Drzeni = pidfd;
   const std::string proc = "/proc/" + std::to_string(pid);
   bool skoncil = false;
+  // Unreadable while it lives: /proc hides it (hidepid) or fails otherwise.
   if (!Precist_Stat(proc, p, skoncil)) return Zije(pidfd) ? 1 : 3;
   if (skoncil) return 3;
   p.Jmeno = Jmeno_Spustitelneho(proc);
-  std::string radek;
-  if (Precist_Proc(proc + "/cmdline", radek)) {
-    if (radek.back() != '\0') radek.push_back('\0');
-    for (size_t od = 0; od < radek.size();) {
-      const size_t konec = radek.find('\0', od);
-      p.Argumenty.push_back(Utf8_Na_Cp1250(radek.substr(od, konec - od)));
-      od = konec + 1;
-    }
-  }
+  Precist_Radek(proc, p);
   // What was read belongs to the process the pidfd holds only while that one lives.
   if (!Zije(pidfd)) return 3;
   Proces = std::move(p);
   return 0;
+}
+
+bool Procesy_Programu(const std::string& Nazev, std::vector<TProces>& Procesy) {
+  Procesy.clear();
+  DIR* adresar = ::opendir("/proc");
+  if (adresar == nullptr) return false;
+  bool nejaky = false;  // /proc lists at least this process when it is mounted
+  while (const dirent* polozka = ::readdir(adresar)) {
+    char* konec = nullptr;
+    const long pid = std::strtol(polozka->d_name, &konec, 10);
+    if (pid <= 0 || konec == polozka->d_name || *konec != '\0') continue;
+    nejaky = true;
+    // Only looked at, never ended through this: nothing is held.
+    TProces p;
+    p.Pid = pid;
+    const std::string proc = std::string("/proc/") + polozka->d_name;
+    bool skoncil = false;
+    if (!Precist_Stat(proc, p, skoncil) || skoncil) continue;  // gone meanwhile, or ended
+    p.Jmeno = Jmeno_Spustitelneho(proc);
+    if (!Proces_Je_Program(p, Nazev)) continue;
+    Precist_Radek(proc, p);
+    Procesy.push_back(std::move(p));
+  }
+  ::closedir(adresar);
+  return nejaky;
 }
 
 bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev) {

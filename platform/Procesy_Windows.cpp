@@ -4,11 +4,13 @@
 #include "platform/Prikaz.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/Pomocne_Windows.h"  // windows.h first
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -234,6 +236,55 @@ bool Prikazovy_Radek_Procesu(HANDLE Proces, std::wstring& Radek) {
           precteno == text.Length);
 }
 
+// The command line through the limited right alone (Windows 8.1 and later), which an
+// elevated process of the same user grants a normal one; false where the system does
+// not know the request.
+bool Prikazovy_Radek_Omezene(HANDLE Proces, std::wstring& Radek) {
+  static const auto dotaz = reinterpret_cast<TNtQueryInformationProcess>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  if (dotaz == nullptr) return false;
+  constexpr ULONG kProcessCommandLineInformation = 60;
+  std::vector<ULONG_PTR> buf(8192);  // aligned for the text's header at its start
+  ULONG delka = 0;
+  if (dotaz(Proces, kProcessCommandLineInformation, buf.data(),
+            static_cast<ULONG>(buf.size() * sizeof(ULONG_PTR)), &delka) < 0)
+    return false;
+  struct TText {  // UNICODE_STRING as the system lays it out
+    USHORT Length;
+    USHORT MaximumLength;
+    PWSTR Buffer;
+  };
+  const auto* text = reinterpret_cast<const TText*>(buf.data());
+  if (text->Buffer == nullptr || text->Length % 2 != 0) return false;
+  Radek.assign(text->Buffer, text->Length / 2);
+  return true;
+}
+
+// The file name the system's list of processes gives for Pid (a process that cannot be
+// opened is still listed by name); empty when it is not listed.
+std::string Jmeno_Ze_Seznamu(DWORD Pid) {
+  const HANDLE snimek = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snimek == INVALID_HANDLE_VALUE) return {};
+  std::string jmeno;
+  PROCESSENTRY32W polozka{};
+  polozka.dwSize = sizeof polozka;
+  for (BOOL ok = Process32FirstW(snimek, &polozka); ok; ok = Process32NextW(snimek, &polozka))
+    if (polozka.th32ProcessID == Pid) {
+      jmeno = Uzky_Text(polozka.szExeFile);
+      break;
+    }
+  CloseHandle(snimek);
+  return jmeno;
+}
+
+void Rozdelit_Radek(const std::wstring& Radek, std::vector<std::string>& Argumenty) {
+  int n = 0;
+  if (LPWSTR* w = CommandLineToArgvW(Radek.c_str(), &n)) {
+    for (int i = 0; i < n; ++i) Argumenty.push_back(Uzky_Text(w[i]));
+    LocalFree(w);
+  }
+}
+
 int64_t Milisekundy(const FILETIME& Cas) {
   return static_cast<int64_t>((static_cast<uint64_t>(Cas.dwHighDateTime) << 32 | Cas.dwLowDateTime) /
                               10000);
@@ -253,7 +304,15 @@ int Otevrit_Proces(int64_t Pid, TProces& Proces) {
   const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
   if (h == nullptr) {
     const DWORD chyba = GetLastError();
-    return chyba == ERROR_INVALID_PARAMETER ? 3 : chyba == ERROR_ACCESS_DENIED ? 4 : 1;
+    if (chyba == ERROR_INVALID_PARAMETER) return 3;
+    if (chyba != ERROR_ACCESS_DENIED) return 1;
+    // Not to be opened (a service's, another session's), but still named by the list of
+    // processes. Should it end and its id pass on meanwhile, the name is the newcomer's,
+    // and the one refused is gone anyway.
+    Proces.Pid = Pid;
+    Proces.Jmeno = Jmeno_Ze_Seznamu(pid);
+    Proces.Kratke_Jmeno = Proces.Jmeno;
+    return 4;
   }
   TProces p;
   p.Pid = Pid;
@@ -271,19 +330,46 @@ int Otevrit_Proces(int64_t Pid, TProces& Proces) {
   if (Zakladni_Informace(h, info)) p.Rodic = static_cast<int64_t>(info.InheritedFromUniqueProcessId);
   // The command line needs more rights, which a process of another user or a higher
   // level withholds: a second handle, opened while the first pins the id.
-  if (const HANDLE q = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)) {
-    std::wstring radek;
-    if (Prikazovy_Radek_Procesu(q, radek) && !radek.empty()) {
-      int n = 0;
-      if (LPWSTR* w = CommandLineToArgvW(radek.c_str(), &n)) {
-        for (int i = 0; i < n; ++i) p.Argumenty.push_back(Uzky_Text(w[i]));
-        LocalFree(w);
-      }
+  std::wstring radek;
+  if (!Prikazovy_Radek_Omezene(h, radek)) {
+    if (const HANDLE q = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)) {
+      if (!Prikazovy_Radek_Procesu(q, radek)) radek.clear();
+      CloseHandle(q);
     }
-    CloseHandle(q);
   }
+  if (!radek.empty()) Rozdelit_Radek(radek, p.Argumenty);
   Proces = std::move(p);
   return 0;
+}
+
+bool Procesy_Programu(const std::string& Nazev, std::vector<TProces>& Procesy) {
+  Procesy.clear();
+  const HANDLE snimek = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snimek == INVALID_HANDLE_VALUE) return false;
+  std::vector<PROCESSENTRY32W> nalezene;
+  PROCESSENTRY32W polozka{};
+  polozka.dwSize = sizeof polozka;
+  BOOL ok = Process32FirstW(snimek, &polozka);
+  const bool precteno = ok != FALSE;
+  for (; ok; ok = Process32NextW(snimek, &polozka))
+    if (Velka_Pismena(Uzky_Text(polozka.szExeFile)) == Velka_Pismena(Nazev)) nalezene.push_back(polozka);
+  CloseHandle(snimek);
+  for (const PROCESSENTRY32W& n : nalezene) {
+    TProces p;
+    const int otevreno = Otevrit_Proces(n.th32ProcessID, p);
+    if (otevreno == 3) continue;  // ended meanwhile
+    if (otevreno != 0) {
+      // Listed, but not to be opened: what the list tells.
+      p = TProces();
+      p.Pid = n.th32ProcessID;
+      p.Rodic = n.th32ParentProcessID;
+    }
+    p.Jmeno = p.Kratke_Jmeno = Uzky_Text(n.szExeFile);
+    // Only looked at: the handle is not kept.
+    if (p.Drzeni != -1) Zavrit_Drzeni_Procesu(std::exchange(p.Drzeni, -1));
+    Procesy.push_back(std::move(p));
+  }
+  return precteno;
 }
 
 bool Proces_Je_Program(const TProces& Proces, const std::string& Nazev) {

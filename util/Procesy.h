@@ -19,18 +19,37 @@ namespace platforma {
 struct TProces;
 }
 
-// How much younger than its run a run's process may seem: the run's start is kept in
-// whole seconds by the database server, the process's age is measured here.
+// How much younger than its run, or than its run's last activity, a run's process may
+// seem: those times are kept in whole seconds by the database server (and written by
+// another computer's clock), the process's age is measured here.
 inline constexpr int64_t Tolerance_Veku_ms = 2000;
 
-// The run's backup application: the process runs Program, started no later than the run
-// began (Vek_Behu_ms: how long ago, by the server's clock; -1 when unknown), and its one
-// parameter names the job Zaloha, letter case aside. A process whose command line cannot
-// be read is judged by its name and age alone.
+// How long ago, by the clocks that wrote the run record, the run began and its last
+// activity was (the idle time as really elapsed; with no activity yet, since the run
+// began); -1 when unknown.
+struct TVek_Behu {
+  int64_t Od_Startu_ms = -1;
+  int64_t Od_Aktivity_ms = -1;
+};
+
+// The run's backup application: the process runs Program, its one parameter names the
+// job Zaloha, letter case aside (a process whose command line cannot be read is judged
+// by the rest), and it has run since before the run began or since before the run's last
+// activity. An id passes to another process only after its holder ended, which is after
+// the run's last activity, so the second way needs no agreement of clocks at the start.
 bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
-                    const std::string& Zaloha, int64_t Vek_Behu_ms);
+                    const std::string& Zaloha, const TVek_Behu& Vek);
 // The run's copy tool: the process runs Program and was started, after it, by the run's
-// backup application Zaloha, directly or through a command interpreter that the backup
-// application started.
+// backup application Zaloha (directly or through a command interpreter that the backup
+// application started), or it has run since before the run's last activity, which holds
+// also when its backup application is gone. Zaloha is null when the run's backup
+// application was not found.
 bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
-                   const platforma::TProces& Zaloha);
+                   const platforma::TProces* Zaloha, const TVek_Behu& Vek);
+
+// The running process of Program that is a backup of the job Zaloha (its one parameter
+// names the job, letter case aside), or one whose command line cannot be read; the first
+// found in Nalez, a backup of the job before one that cannot be read. 0 none; 1 a backup
+// of the job; 2 one whose parameter cannot be read; 3 the list of processes cannot be
+// read.
+int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez);

@@ -402,23 +402,55 @@ bool Spustil(const platforma::TProces& Rodic, const platforma::TProces& Potomek)
 
 }  // namespace
 
-bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
-                    const std::string& Zaloha, int64_t Vek_Behu_ms) {
-  if (!platforma::Proces_Je_Program(P, Program)) return false;
-  // An id of the run held by a process that started after the run began has passed to
-  // another process (the restarted backup among them).
-  if (Vek_Behu_ms >= 0 && (P.Vek_ms < 0 || P.Vek_ms + Tolerance_Veku_ms < Vek_Behu_ms))
-    return false;
-  if (P.Argumenty.empty()) return true;
+namespace {
+
+// Has run since before a moment Pred_ms ago (-1: unknown, which proves nothing).
+bool Bezi_Od_Pred(const platforma::TProces& P, int64_t Pred_ms) {
+  return Pred_ms >= 0 && P.Vek_ms >= 0 && P.Vek_ms + Tolerance_Veku_ms >= Pred_ms;
+}
+
+bool Je_Parametr_Zalohy(const platforma::TProces& P, const std::string& Program,
+                        const std::string& Zaloha) {
   const std::vector<std::string> Parametry = Parametry_Procesu(P.Argumenty, Program);
   return Parametry.size() == 1 && Velka_Pismena(Parametry[0]) == Velka_Pismena(Zaloha);
 }
 
+}  // namespace
+
+bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
+                    const std::string& Zaloha, const TVek_Behu& Vek) {
+  if (!platforma::Proces_Je_Program(P, Program)) return false;
+  // An id of the run held by a process that started after the run began and after its
+  // last activity has passed to another process (the restarted backup among them).
+  // Without either time nothing tells the two apart by age.
+  const bool Znamy_Vek = Vek.Od_Startu_ms >= 0 || Vek.Od_Aktivity_ms >= 0;
+  if (Znamy_Vek && !Bezi_Od_Pred(P, Vek.Od_Startu_ms) && !Bezi_Od_Pred(P, Vek.Od_Aktivity_ms))
+    return false;
+  return P.Argumenty.empty() || Je_Parametr_Zalohy(P, Program, Zaloha);
+}
+
 bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
-                   const platforma::TProces& Zaloha) {
-  if (!platforma::Proces_Je_Program(P, Program) || P.Rodic <= 0) return false;
-  if (Spustil(Zaloha, P)) return true;
+                   const platforma::TProces* Zaloha, const TVek_Behu& Vek) {
+  if (!platforma::Proces_Je_Program(P, Program)) return false;
+  if (Bezi_Od_Pred(P, Vek.Od_Aktivity_ms)) return true;
+  if (Zaloha == nullptr || P.Rodic <= 0) return false;
+  if (Spustil(*Zaloha, P)) return true;
   platforma::TProces Interpret;
   return platforma::Otevrit_Proces(P.Rodic, Interpret) == 0 && Je_Interpret(Interpret) &&
-         Spustil(Interpret, P) && Spustil(Zaloha, Interpret);
+         Spustil(Interpret, P) && Spustil(*Zaloha, Interpret);
+}
+
+int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez) {
+  std::vector<platforma::TProces> Procesy;
+  if (!platforma::Procesy_Programu(Program, Procesy)) return 3;
+  int Vysledek = 0;
+  for (platforma::TProces& P : Procesy) {
+    if (!P.Argumenty.empty() && !Je_Parametr_Zalohy(P, Program, Zaloha)) continue;
+    const int Tento = P.Argumenty.empty() ? 2 : 1;
+    if (Vysledek == 0 || Tento < Vysledek) {
+      Vysledek = Tento;
+      Nalez = std::move(P);
+    }
+  }
+  return Vysledek;
 }

@@ -25,6 +25,14 @@ TEST(IdleTime, ServerTextsGiveSeconds) {
   };
   for (const auto& P : Pripady) EXPECT_EQ(Sekundy_Necinnosti(P.Text), P.Sekundy) << P.Text;
   EXPECT_GE(Sekundy_Necinnosti("99999999999999999999999"), 86400);  // no overflow to "active"
+  // A run without activity yet is idle since it began; a day only when neither is known.
+  const struct {
+    const char* Od_Aktivity;
+    const char* Od_Startu;
+    int64_t Sekundy;
+  } Behy[] = {{"", "", 86400}, {"", "12", 12}, {"", "-5", 0}, {"30", "9999", 30}, {"-2", "", 0}};
+  for (const auto& B : Behy)
+    EXPECT_EQ(Sekundy_Necinnosti(B.Od_Aktivity, B.Od_Startu), B.Sekundy) << B.Od_Aktivity << "/" << B.Od_Startu;
   EXPECT_EQ(Sekundy_Z_Textu("-12"), -1);
   EXPECT_EQ(Sekundy_Z_Textu(""), -1);
   EXPECT_EQ(Sekundy_Z_Textu("3600"), 3600);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +79,10 @@ class Hlidac : public test::Databazovy_Test {
     test::Zapsat(Adresar / "Trivasto.exe",
                  test::hlidac::Skript_Zalohy(
                      "pwd -P > \"$D/slozka.txt\"\n"
-                     "printf '%s\\n' \"$#\" \"$@\" > \"$D/spusteno.txt\"\n"));
+                     "printf '%s\\n' \"$#\" \"$@\" > \"$D/spusteno.txt\"\n"
+                     // With the mark viset: hangs before writing any record.
+                     "if [ -e \"$D/viset\" ]; then echo $$ > \"$D/v.$$\"; mv \"$D/v.$$\" \"$D/visi.txt\"\n"
+                     "  while :; do sleep 1; done; fi\n"));
     chmod((Adresar / "Trivasto.exe").c_str(), 0755);
     std::filesystem::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
     std::filesystem::copy_file("/bin/sleep", Adresar / "jiny_program");
@@ -97,7 +101,10 @@ class Hlidac : public test::Databazovy_Test {
     Okno.reset();
     Monotonni_ms = Puvodni_Hodiny;
     Ukoncit_Proces_Behu = platforma::Ukoncit_Otevreny_Proces;
+    Otevrit_Proces_Behu = platforma::Otevrit_Proces;
     Limit_Konce_ms = 30000;
+    if (std::filesystem::exists(Adresar / "visi.txt"))
+      Procesy.push_back(std::stoll(test::Precist(Adresar / "visi.txt")));
     for (int64_t Pid : Procesy) kill(static_cast<pid_t>(Pid), SIGKILL);
     Pauza = [](int Sekundy) { std::this_thread::sleep_for(std::chrono::seconds(Sekundy)); };
     Nastavit_Cestu_Programu("");
@@ -338,24 +345,31 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
 }
 
-TEST_F(Hlidac, NoBackupIdLeavesTheCopyToolThatCannotBeToldAsTheRunsAndRestarts) {
-  // Without the backup application's id nothing shows whose the copy tool is.
-  const auto [Zaloha_Jine, P2] = Zaseknuta_Zaloha("data");
+TEST_F(Hlidac, CopyToolWhoseBackupDiedIsEndedWithoutItsParentAndTheBackupStarted) {
+  // The hung run's backup application has died; its copy tool still copies. Without the
+  // backup's id (0) the copy tool is told as the run's by having run since before the
+  // run's last activity.
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  kill(static_cast<pid_t>(P1), SIGKILL);
+  ASSERT_TRUE(Pockat_Na_Konec(P1));
   Ini.Doba_Necinnosti = 0;  // every running record counts as inactive
   Beh("0000-00-00 00:00:00", 0, 0, P2);
   Sledovat(false);
   Okno->Timer_AktivityTimer();
-  EXPECT_TRUE(Proces_Bezi(P2));
+  EXPECT_TRUE(Pockat_Na_Konec(P2));
   const auto Log = OK();
   ASSERT_EQ(Log.size(), 5u);
   EXPECT_EQ(Log[1], "    -> ukončení aplikace Trivasto.exe: PID = 0");  // no OK or ERROR
   EXPECT_EQ(Log[2], "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(P2));
-  EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: ERROR");
+  EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: OK");
   EXPECT_EQ(Log[4], "Spouštím aplikaci Trivasto.exe / DATA");
-  EXPECT_EQ(Chyby(), (std::vector<std::string>{"Chyba ve funkci TerminateProcessByID č. 3..."}));
+  EXPECT_TRUE(Chyby().empty());
   ASSERT_GE(Pauzy.size(), 4u);
   EXPECT_EQ(Pauzy[3].Text, "Ukončuji TRIVASTO.EXE, proces: 0...");
   EXPECT_EQ(Pauzy[3].Barva, QColor(255, 0, 0));
+  Dockat_Startu();
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
 }
 
 TEST_F(Hlidac, CopyToolStatusIsGrayAndAnotherProgramIsNeverEnded) {
@@ -453,6 +467,7 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
     const char* Nazev;
     std::function<std::pair<int64_t, int64_t>()> Zaznam;  // the ids the record names
     bool Konci_P1, Konci_P2;
+    bool Start = true;  // false: a backup of the job lives on, so none is started
   };
   std::vector<int64_t> Ostatni;  // every process of the case, to tell which still run
   auto Zaloha = [&](const std::string& Nazev) {
@@ -483,7 +498,7 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
          Beh("0000-00-00 00:00:00", 3600, P.first, P.second, 3600);
          return P;
        },
-       false, false},
+       false, false, false},
       {"the run's backup, another job's copy tool",
        [&] {
          const auto Nase = Zaloha("data");
@@ -507,15 +522,25 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
     for (int64_t Pid : Ostatni)
       if (Pid != P1 && Pid != P2) EXPECT_TRUE(Proces_Bezi(Pid)) << Pid;
     const auto Log = OK();
-    ASSERT_EQ(Log.size(), 6u);
+    ASSERT_EQ(Log.size(), P.Start ? 6u : 5u);
     EXPECT_EQ(Log[2], std::string("    -> ukončení aplikace Trivasto.exe: ") + (P.Konci_P1 ? "OK" : "ERROR"));
     EXPECT_EQ(Log[4], std::string("    -> ukončení aplikace RoboCopy.exe: ") + (P.Konci_P2 ? "OK" : "ERROR"));
-    EXPECT_EQ(Log[5], "Spouštím aplikaci Trivasto.exe / DATA");
     const size_t Cizich = !P.Konci_P1 + !P.Konci_P2;
-    EXPECT_EQ(Chyby(), std::vector<std::string>(Cizich, "Chyba ve funkci TerminateProcessByID č. 3..."));
-    Dockat_Startu();
-    EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
+    std::vector<std::string> Ocekavane(Cizich, "Chyba ve funkci TerminateProcessByID č. 3...");
+    if (P.Start) {
+      EXPECT_EQ(Log[5], "Spouštím aplikaci Trivasto.exe / DATA");
+      Dockat_Startu();
+      EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
+    } else {
+      Ocekavane.push_back("Záloha DATA již běží (TRIVASTO.EXE, PID " + std::to_string(P1) +
+                          "); zálohu znovu nespouštím...");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
+    }
+    EXPECT_EQ(Chyby(), Ocekavane);
     for (int64_t Pid : Ostatni) kill(static_cast<pid_t>(Pid), SIGKILL);
+    for (int64_t Pid : Ostatni) Pockat_Na_Konec(Pid);
+    Okno->Odklad = false;
   }
 }
 
@@ -524,6 +549,7 @@ TEST_F(Hlidac, ServerClockHoursAwayFromThisComputerStillFindsTheRunsProcesses) {
   // computer's: the run's age comes from the server, the processes' from here.
   for (const char* Zona : {"+11:00", "-09:30"}) {
     SCOPED_TRACE(Zona);
+    Okno->Odklad = false;  // each zone's hang as the first
     std::filesystem::remove(Adresar / "OK.log");
     test::Provest(Relace, std::string("set time_zone='") + Zona + "'");
     ASSERT_EQ(SQL_Dotaz(SQL, std::string("set time_zone='") + Zona + "'"), 0);
@@ -622,6 +648,7 @@ TEST_F(Hlidac, RunsProcessThatCannotBeEndedGetsNoSecondBackupBesideIt) {
   Limit_Konce_ms = 300;
   for (const auto& P : Pripady) {
     SCOPED_TRACE(P.Odpoved);
+    Okno->Odklad = false;  // each case's hang as the first
     for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
       std::filesystem::remove(Adresar / Soubor);
     Ukoncit_Proces_Behu = [&](platforma::TProces&) { return P.Odpoved; };
@@ -656,4 +683,158 @@ TEST_F(Hlidac, RunsProcessThatCannotBeEndedGetsNoSecondBackupBesideIt) {
     ASSERT_EQ(OK().size(), 11u);
     EXPECT_EQ(OK()[10], "Spouštím aplikaci Trivasto.exe / DATA");
   }
+}
+
+TEST_F(Hlidac, RunsBackupIsFoundWhateverClockWroteTheRunsStartAndAFreshRunIsNotIdle) {
+  // The run's start written by a clock behind the server's (another computer, a clock
+  // stepped back, a paused virtual machine): the run looks older than its backup. The
+  // backup has run since before the last activity, which is enough.
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  Ini.Doba_Necinnosti = 0;
+  Beh("0000-00-00 00:00:00", 1, P1, P2, 9);
+  Sledovat(false);
+  Okno->Timer_AktivityTimer();
+  EXPECT_TRUE(Pockat_Na_Konec(P1));
+  EXPECT_TRUE(Pockat_Na_Konec(P2));
+  ASSERT_EQ(OK().size(), 6u);
+  EXPECT_TRUE(Chyby().empty());
+
+  // A run that has just begun has no activity yet: idle since it began, not for a day.
+  Ini.Doba_Necinnosti = 1;
+  Pauzy.clear();
+  test::Provest(Relace, "insert into trivasto_log (pc, data_name, spusteno, ukonceno) values "
+                        "('pc1', 'data', now() - interval 5 second, '0000-00-00 00:00:00')");
+  Okno->Timer_AktivityTimer();
+  ASSERT_EQ(Pauzy.size(), 3u);
+  EXPECT_EQ(Pauzy[2].Text.rfind("Poslední aktivita: ", 0), 0u);
+  EXPECT_LT(std::stoi(Pauzy[2].Text.substr(19)), 60);
+  EXPECT_EQ(OK().size(), 6u);  // nothing ended
+}
+
+TEST_F(Hlidac, RestartedBackupThatWritesNoRecordIsNeverJoinedByASecond) {
+  int64_t Ted = 1000000;
+  Monotonni_ms = [&] { return Ted; };
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Beh("0000-00-00 00:00:00", 3600, P1, P2);
+  test::Zapsat(Adresar / "viset", "");  // the backup started again hangs before its record
+  Sledovat(false);
+  Okno->Timer_AktivityTimer();
+  ASSERT_EQ(OK().size(), 6u) << (Chyby().empty() ? "" : Chyby()[0]);
+  const std::string Visi = test::Dockat_Obsahu(Adresar / "visi.txt");
+  ASSERT_FALSE(Visi.empty()) << "the backup was not started";
+  const int64_t Novy = std::stoll(Visi);
+  ASSERT_TRUE(std::filesystem::remove(Adresar / "spusteno.txt"));
+
+  // Within the limit since that start, a newer hung record with ids of its own (a server
+  // that serves fresh ids) is not acted on either.
+  Ted += 30000;
+  Beh("0000-00-00 00:00:00", 3600, 0, 0);
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(OK().size(), 6u);
+
+  // A limit after the start the hang is acted on, but the started backup lives: no
+  // second one, and the error line names it, once per limit.
+  const std::string Jiz_Bezi =
+      "Záloha DATA již běží (TRIVASTO.EXE, PID " + std::to_string(Novy) + "); zálohu znovu nespouštím...";
+  Ted += 31000;
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(OK().size(), 9u);  // the record's lines, no start
+  EXPECT_EQ(Chyby(), (std::vector<std::string>{Jiz_Bezi}));
+  for (int i = 0; i < 3; ++i) {
+    Ted += 10000;
+    Okno->Timer_AktivityTimer();
+  }
+  EXPECT_EQ(Chyby().size(), 1u);
+  Ted += 60000;
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(Chyby(), (std::vector<std::string>{Jiz_Bezi, Jiz_Bezi}));
+  EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
+  EXPECT_TRUE(Proces_Bezi(Novy));
+  const auto Log = OK();
+  EXPECT_EQ(std::count(Log.begin(), Log.end(), "Spouštím aplikaci Trivasto.exe / DATA"), 1);
+}
+
+TEST_F(Hlidac, RecordThatChangesBeforeTheEndEndsNothingAndStartsNothing) {
+  // Between the first read and the end the backup writes: new activity, its end, or a
+  // new run begins. The record is read again right before the end.
+  const std::vector<std::pair<const char*, std::string>> Pripady = {
+      {"new activity", "update trivasto_log set posledni_aktivita = now()"},
+      {"the run ended", "update trivasto_log set ukonceno = now()"},
+      {"another run", "insert into trivasto_log (pc, data_name, ukonceno, posledni_aktivita) "
+                      "values ('pc1', 'data', '0000-00-00 00:00:00', now() - interval 1 day)"},
+  };
+  for (const auto& [Nazev, Zmena] : Pripady) {
+    SCOPED_TRACE(Nazev);
+    std::filesystem::remove(Adresar / "OK.log");
+    test::Provest(Relace, "delete from trivasto_log");
+    const auto [P1, P2] = Zaseknuta_Zaloha("data");
+    Beh("0000-00-00 00:00:00", 3600, P1, P2);
+    // The backup writes while the window shows the idle time.
+    Pauza = [&, Zmena = Zmena](int) {
+      if (Q(*Okno).Label_Status->text().startsWith("Poslední aktivita")) test::Provest(Relace, Zmena);
+    };
+    Sledovat(false);
+    Okno->Timer_AktivityTimer();
+    EXPECT_EQ(OK(), (std::vector<std::string>{"Záznam zálohy DATA se mezitím změnil, nic neukončuji..."}));
+    EXPECT_TRUE(Proces_Bezi(P1));
+    EXPECT_TRUE(Proces_Bezi(P2));
+    EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
+    kill(static_cast<pid_t>(P1), SIGKILL);
+    kill(static_cast<pid_t>(P2), SIGKILL);
+    Pockat_Na_Konec(P1);
+  }
+  EXPECT_TRUE(Chyby().empty());
+}
+
+TEST_F(Hlidac, RunsProcessThatOutlivesItsEndIsHeldAndNothingStartsWhileItLives) {
+  // The copy tool is asked to end and stays (stuck in I/O); the backup application ends.
+  Limit_Konce_ms = 300;
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Ukoncit_Proces_Behu = [P2 = P2](platforma::TProces& P) {
+    return P.Pid == P2 ? 0 : platforma::Ukoncit_Otevreny_Proces(P);
+  };
+  Beh("0000-00-00 00:00:00", 3600, P1, P2);
+  Sledovat(false);
+  Okno->Timer_AktivityTimer();
+  EXPECT_TRUE(Pockat_Na_Konec(P1));
+  ASSERT_EQ(OK().size(), 5u);
+  ASSERT_EQ(Chyby().size(), 1u);
+  EXPECT_EQ(Chyby()[0], "Proces ROBOCOPY.EXE (PID " + std::to_string(P2) +
+                            ") zálohy DATA nelze ukončit: proces po 1 s stále běží; zálohu znovu nespouštím...");
+
+  // The newest record now names nothing of it: the copy tool is still held.
+  Beh("0000-00-00 00:00:00", 3600, 0, 0);
+  Okno->Timer_AktivityTimer();
+  ASSERT_EQ(Chyby().size(), 2u);
+  EXPECT_EQ(Chyby()[1], "Proces ROBOCOPY.EXE (PID " + std::to_string(P2) +
+                            ") zálohy DATA stále běží; zálohu znovu nespouštím...");
+  const auto Log = OK();
+  EXPECT_EQ(std::count(Log.begin(), Log.end(), "Spouštím aplikaci Trivasto.exe / DATA"), 0);
+
+  // Once it is gone, the backup starts.
+  kill(static_cast<pid_t>(P2), SIGKILL);
+  ASSERT_TRUE(Pockat_Na_Konec(P2));
+  Okno->Timer_AktivityTimer();
+  EXPECT_EQ(OK().back(), "Spouštím aplikaci Trivasto.exe / DATA");
+  Dockat_Startu();
+}
+
+TEST_F(Hlidac, ProcessThatCannotBeExaminedGetsNoSecondBackupBesideIt) {
+  // The system refuses to let it be examined (pidfd_open refused by a seccomp profile or
+  // an old kernel): it may be the run's backup.
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Otevrit_Proces_Behu = [](int64_t, platforma::TProces&) { return 1; };
+  Beh("0000-00-00 00:00:00", 3600, P1, P2);
+  Sledovat(false);
+  Okno->Timer_AktivityTimer();
+  EXPECT_TRUE(Proces_Bezi(P1));
+  EXPECT_TRUE(Proces_Bezi(P2));
+  EXPECT_EQ(OK().size(), 5u);
+  const auto Log = Chyby();
+  ASSERT_EQ(Log.size(), 4u);
+  EXPECT_EQ(Log[0], "Chyba ve funkci TerminateProcessByID č. 1...");
+  EXPECT_EQ(Log[1], "Proces TRIVASTO.EXE (PID " + std::to_string(P1) +
+                        ") zálohy DATA nelze ukončit: proces nelze prověřit; zálohu znovu nespouštím...");
+  EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
 }

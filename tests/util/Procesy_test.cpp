@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -84,11 +85,29 @@ TEST_F(Procesy, OpenedProcessTellsItsProgramCommandLineParentAndAgeAndIsEndedThr
   EXPECT_LE(Potomek.Vek_ms, Ja.Vek_ms);
 
   // Started by this process, after it: as the copy tool of a run whose backup this is.
-  EXPECT_TRUE(Je_Kopie_Behu(Potomek, test::Nazev_Programu_Testu(), Ja));
-  EXPECT_FALSE(Je_Kopie_Behu(Ja, test::Nazev_Programu_Testu(), Potomek));
-  EXPECT_FALSE(Je_Kopie_Behu(Potomek, "ROBOCOPY.EXE", Ja));
+  const std::string Program = test::Nazev_Programu_Testu();
+  EXPECT_TRUE(Je_Kopie_Behu(Potomek, Program, &Ja, {}));
+  EXPECT_FALSE(Je_Kopie_Behu(Ja, Program, &Potomek, {}));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, "ROBOCOPY.EXE", &Ja, {}));
+  // Without its parent: the run's when it has run since before the run's last activity.
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {}));
+  EXPECT_TRUE(Je_Kopie_Behu(Ja, Program, nullptr, {-1, Ja.Vek_ms / 2}));
+  EXPECT_TRUE(Je_Kopie_Behu(Ja, Program, nullptr, {-1, Ja.Vek_ms + Tolerance_Veku_ms - 100}));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {-1, Potomek.Vek_ms + Tolerance_Veku_ms + 5000}));
   // As a run's backup application: two parameters are not one naming the job.
-  EXPECT_FALSE(Je_Zaloha_Behu(Potomek, test::Nazev_Programu_Testu(), "DATA", -1));
+  EXPECT_FALSE(Je_Zaloha_Behu(Potomek, Program, "DATA", {}));
+
+  // The list of the program's processes names the second one, with its command line.
+  std::vector<platforma::TProces> Seznam;
+  ASSERT_TRUE(platforma::Procesy_Programu(Velka_Pismena(Program), Seznam));
+  const auto Nalez = std::find_if(Seznam.begin(), Seznam.end(),
+                                  [&](const platforma::TProces& P) { return P.Pid == pid; });
+  ASSERT_NE(Nalez, Seznam.end());
+  ASSERT_EQ(Nalez->Argumenty, Potomek.Argumenty);
+  EXPECT_EQ(Nalez->Rodic, test::Id_Tohoto_Procesu());
+  EXPECT_EQ(Nalez->Drzeni, -1);  // only looked at
+  ASSERT_TRUE(platforma::Procesy_Programu("TRIVASTO.EXE", Seznam));
+  EXPECT_TRUE(Seznam.empty());
 
   EXPECT_FALSE(platforma::Proces_Skoncil(Potomek));
   EXPECT_EQ(platforma::Ukoncit_Otevreny_Proces(Potomek), 0);

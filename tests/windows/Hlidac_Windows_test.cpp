@@ -362,6 +362,71 @@ TEST_F(Hlidac_Windows, BackupWhoseAccessListRefusesTheEndGetsNoSecondBesideIt) {
   EXPECT_TRUE(P->Bezi());  // the next check tries again
 }
 
+TEST_F(Hlidac_Windows, RecordsIdsOfAProcessThatCannotBeOpenedAndOfAnOrphanedCopyTool) {
+  // The crashed run's backup id now belongs to a process the watchdog may not open (a
+  // service's): the system still names it, and it is not Trivasto.exe. The run's copy
+  // tool has lost its backup and still copies: it is the run's without its parent.
+  Zapsat_Ini(0);
+  const fs::path Bin = Z_U8(Cp1250_Na_Utf8(Adresar_Programu()));
+  fs::copy_file(Bin / "trivasto_windows_pomocnik.exe", Adresar / "Sluzba.exe");
+  const auto Sluzba = std::make_unique<TProces>(Adresar / "Sluzba.exe",
+                                                L"zamknout \"" + (Adresar / "zamceno.txt").wstring() + L"\"");
+  ASSERT_EQ(test::Dockat_Obsahu(Adresar / "zamceno.txt"), "zamceno");
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("osirela", Z));
+  Sleep(2500);
+  Z.Zaloha.reset();  // the backup application dies
+  ASSERT_TRUE(Z.Kopie_Bezi());
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"osirela\", \"" +
+      Pc8 + "\", \"C:\\\\data\")");
+  Sql("insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, id_procesu_robocopy, "
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"osirela\", now(), " + std::to_string(Sluzba->Id()) +
+      ", " + std::to_string(Z.Kopie) + ", now())");
+
+  const auto P = Hlidac("osirela");
+  ASSERT_TRUE(P->Skoncil(180)) << "still watching; OK log:\n"
+                               << test::Precist(Log_Soubor("OSIRELA", "_OK.log"));
+  EXPECT_TRUE(Z.Kopie_Skoncila(30));
+  EXPECT_TRUE(Sluzba->Bezi());
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nOSIRELA\n");
+  const auto OK = Log("OSIRELA", "_OK.log");
+  ASSERT_GE(OK.size(), 7u);
+  EXPECT_EQ(OK[2], CZ("    -> ukončení aplikace Trivasto.exe: PID = ") + std::to_string(Sluzba->Id()));
+  EXPECT_EQ(OK[3], CZ("    -> ukončení aplikace Trivasto.exe: ERROR"));
+  EXPECT_EQ(OK[5], CZ("    -> ukončení aplikace RoboCopy.exe: OK"));
+  EXPECT_EQ(OK[6], CZ("Spouštím aplikaci Trivasto.exe / OSIRELA"));
+  EXPECT_EQ(Log("OSIRELA", "_ERRORS.log"),
+            (std::vector<std::string>{CZ("Chyba ve funkci TerminateProcessByID č. 3...")}));
+}
+
+TEST_F(Hlidac_Windows, RestartedBackupThatHangsBeforeItsRecordIsNeverJoinedByASecond) {
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("visici", Z));
+  Zaseknuty_Beh("visici", Z);
+  test::Zapsat(Adresar / "viset", "");
+  const auto P = Hlidac("visici");
+  const std::string Visi = test::Dockat_Obsahu(Adresar / "visi.txt", 60);
+  ASSERT_FALSE(Visi.empty()) << "the backup was not started again";
+  const DWORD Novy = static_cast<DWORD>(std::stoul(Visi));
+  const HANDLE Nova_Zaloha = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, Novy);
+  ASSERT_NE(Nova_Zaloha, nullptr);
+  // A limit after that start the old record is still the newest and idle; the started
+  // backup lives, so no second one.
+  const std::string Jiz_Bezi = CZ("Záloha VISICI již běží (TRIVASTO.EXE, PID ") + std::to_string(Novy) +
+                               CZ("); zálohu znovu nespouštím...");
+  EXPECT_TRUE(Dockat([&] {
+    const auto Chyby = Log("VISICI", "_ERRORS.log");
+    return std::count(Chyby.begin(), Chyby.end(), Jiz_Bezi) > 0;
+  }, 120)) << test::Precist(Log_Soubor("VISICI", "_ERRORS.log"));
+  const auto OK = Log("VISICI", "_OK.log");
+  EXPECT_EQ(std::count(OK.begin(), OK.end(), CZ("Spouštím aplikaci Trivasto.exe / VISICI")), 1);
+  EXPECT_EQ(WaitForSingleObject(Nova_Zaloha, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(P->Bezi());
+  TerminateProcess(Nova_Zaloha, 1);
+  CloseHandle(Nova_Zaloha);
+}
+
 TEST_F(Hlidac_Windows, RenamedWatchdogKeepsTheLimitAndRestartsAHangOnceThoughTheNewRecordTakes45s) {
   // Beside the old program under a name of its own, with no limit written yet: the
   // watchdog's limit of one minute leaves the restarted backup its time.

@@ -231,6 +231,51 @@ TEST(Procesy_Windows, EndsOnlyTheExpectedProgramByItsId) {
   EXPECT_EQ(Ukoncit_Proces(0x7ffffff0, "TRIVASTO.EXE"), 3);
 }
 
+TEST(Procesy_Windows, ProcessThatCannotBeOpenedIsStillNamedAndItsParameterCountsAsUnread) {
+  // As a service's process, or another session's, refuses a normal user: only its name
+  // in the list of processes is to be had.
+  test::Docasny_Adresar d;
+  const fs::path trivasto = d / "Trivasto.exe";
+  fs::copy_file(Pomocnik(), trivasto);
+  std::vector<PROCESS_INFORMATION> spustene;
+  auto Spustit = [&](const std::wstring& Parametry) {
+    std::wstring radek = L"\"" + trivasto.wstring() + L"\" " + Parametry;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(trivasto.wstring().c_str(), radek.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    spustene.push_back(pi);  // its handle of the start may still end it
+    return static_cast<int64_t>(pi.dwProcessId);
+  };
+  const int64_t zamceny = Spustit(L"zamknout \"" + (d / "zamceno.txt").wstring() + L"\"");
+  ASSERT_TRUE(Dockat([&] { return Obsah(d / "zamceno.txt") == "zamceno"; }));
+  platforma::TProces p;
+  EXPECT_EQ(platforma::Otevrit_Proces(zamceny, p), 4);
+  EXPECT_EQ(Velka_Pismena(p.Jmeno), "TRIVASTO.EXE");
+  EXPECT_EQ(p.Drzeni, -1);
+
+  // A backup of another job with a parameter that cannot be read may be this one's; one
+  // whose parameter names the job counts first.
+  platforma::TProces nalez;
+  EXPECT_EQ(Bezici_Zaloha("TRIVASTO.EXE", "DATA", nalez), 2);
+  EXPECT_EQ(nalez.Pid, zamceny);
+  const int64_t citelny = Spustit(L"spat");
+  ASSERT_TRUE(Dockat([&] {
+    platforma::TProces q;
+    return platforma::Otevrit_Proces(citelny, q) == 0 && q.Argumenty.size() == 2;
+  }));
+  EXPECT_EQ(Bezici_Zaloha("TRIVASTO.EXE", "Spat", nalez), 1);
+  EXPECT_EQ(nalez.Pid, citelny);
+  EXPECT_EQ(Bezici_Zaloha("ROBOCOPY.EXE", "SPAT", nalez), 0);
+  for (const PROCESS_INFORMATION& pi : spustene) {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hProcess);
+  }
+}
+
 TEST(Procesy_Windows, StartedProgramGetsTheCommandLineAsItStandsAndTheShowFlag) {
   test::Docasny_Adresar d;
   const fs::path program = d / "Program s mezerou.exe";

@@ -11,6 +11,9 @@
 //   displej drzet            keeps that window (hidden) until it is ended, so Wine's
 //                            desktop process lives through the whole run
 //   spat                     waits to be ended (2 minutes)
+//   zamknout FILE            lets nobody open it but to wait for its end (as a service's
+//                            or another session's process refuses a normal user), then
+//                            writes "zamceno" to FILE and waits to be ended (2 minutes)
 //   radek FILE               writes its command line (UTF-8), the show-window request of
 //                            its start (flags, value), its current folder and whether
 //                            it runs in a job object (1/0) to FILE, a line each
@@ -29,6 +32,8 @@
 // Files are written whole through a temporary name, so a reader never sees half.
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <cstdio>
 #include <string>
@@ -85,6 +90,28 @@ void Pripsat_Prikaz(const std::string& Radek) {
   Zapsat(obsah + Radek + "\n");
 }
 
+// From now on anyone may only wait for this process's end: it cannot be opened to be
+// queried, read or ended.
+bool Zamknout_Se() {
+  EXPLICIT_ACCESS_W pristup{};
+  pristup.grfAccessPermissions = SYNCHRONIZE;
+  pristup.grfAccessMode = SET_ACCESS;
+  pristup.grfInheritance = NO_INHERITANCE;
+  BYTE kazdy[SECURITY_MAX_SID_SIZE];
+  DWORD velikost = sizeof kazdy;
+  if (!CreateWellKnownSid(WinWorldSid, nullptr, kazdy, &velikost)) return false;
+  pristup.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  pristup.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+  pristup.Trustee.ptstrName = reinterpret_cast<wchar_t*>(kazdy);
+  PACL acl = nullptr;
+  if (SetEntriesInAclW(1, &pristup, nullptr, &acl) != ERROR_SUCCESS) return false;
+  const bool ok = SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+  LocalFree(acl);
+  return ok;
+}
+
 int Server() {
   Pripsat_Prikaz(platforma::Utf8_Text(GetCommandLineW()));
   return 0;
@@ -103,6 +130,13 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring prikaz = argv[1];
   if (prikaz == L"spat") {
+    Sleep(120000);
+    return 0;
+  }
+  if (prikaz == L"zamknout" && argc == 3) {
+    if (!Zamknout_Se()) return 3;
+    g_soubor = argv[2];
+    Zapsat("zamceno");
     Sleep(120000);
     return 0;
   }

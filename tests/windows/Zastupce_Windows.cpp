@@ -11,7 +11,9 @@
 //                           then one a line, UTF-8) to spusteno.txt beside itself, writes
 //                           the folder it runs in to slozka.txt, and ends
 //                           its run in the test's control database; with the mark pomalu,
-//                           only after 45 s, by a new record of its own that has ended
+//                           only after 45 s, by a new record of its own that has ended;
+//                           with the mark viset, it writes its id to visi.txt and hangs
+//                           before it writes any record
 //   JOB (TRIVASTO_DEMO_DB)  the demo's backup: records a run of JOB in trivasto_log with
 //                           its own and its copy tool's process ids; the first run is
 //                           active for 5 s and then hangs, a later one finishes after 3 s
@@ -153,6 +155,11 @@ int Test(int argc, wchar_t** argv, const std::wstring& Databaze) {
   std::wstring slozka(32768, L'\0');
   slozka.resize(GetCurrentDirectoryW(static_cast<DWORD>(slozka.size()), slozka.data()));
   Zapsat(L"slozka.txt", platforma::Utf8_Text(slozka));
+  if (Je_Znacka(L"viset")) {
+    Zapsat(L"visi.txt", std::to_string(GetCurrentProcessId()));
+    Sleep(300000);
+    return 0;
+  }
   const bool pomalu = Je_Znacka(L"pomalu");
   if (pomalu) Sleep(45000);
   TSQL relace;
