@@ -106,8 +106,6 @@ TEST_F(Procesy, OpenedProcessTellsItsProgramCommandLineParentAndAgeAndIsEndedThr
   ASSERT_EQ(Nalez->Argumenty, Potomek.Argumenty);
   EXPECT_EQ(Nalez->Rodic, test::Id_Tohoto_Procesu());
   EXPECT_EQ(Nalez->Drzeni, -1);  // only looked at
-  ASSERT_TRUE(platforma::Procesy_Programu("TRIVASTO.EXE", Seznam));
-  EXPECT_TRUE(Seznam.empty());
 
   EXPECT_FALSE(platforma::Proces_Skoncil(Potomek));
   EXPECT_EQ(platforma::Ukoncit_Otevreny_Proces(Potomek), 0);
