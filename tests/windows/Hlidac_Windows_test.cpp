@@ -373,7 +373,11 @@ TEST_F(Hlidac_Windows, RecordsIdsOfAProcessThatCannotBeOpenedAndOfAnOrphanedCopy
                                                 L"zamknout \"" + (Adresar / "zamceno.txt").wstring() + L"\"");
   ASSERT_EQ(test::Dockat_Obsahu(Adresar / "zamceno.txt"), "zamceno");
   TZaseknuta Z;
+  test::Zapsat(Adresar / "sirotek", "");
   ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("osirela", Z));
+  // Ended by the test should the watchdog leave it.
+  const HANDLE Kopie = OpenProcess(PROCESS_TERMINATE, FALSE, Z.Kopie);
+  ASSERT_NE(Kopie, nullptr);
   Sleep(2500);
   Z.Zaloha.reset();  // the backup application dies
   ASSERT_TRUE(Z.Kopie_Bezi());
@@ -398,6 +402,8 @@ TEST_F(Hlidac_Windows, RecordsIdsOfAProcessThatCannotBeOpenedAndOfAnOrphanedCopy
   EXPECT_EQ(OK[6], CZ("Spouštím aplikaci Trivasto.exe / OSIRELA"));
   EXPECT_EQ(Log("OSIRELA", "_ERRORS.log"),
             (std::vector<std::string>{CZ("Chyba ve funkci TerminateProcessByID č. 3...")}));
+  TerminateProcess(Kopie, 1);
+  CloseHandle(Kopie);
 }
 
 TEST_F(Hlidac_Windows, RestartedBackupThatHangsBeforeItsRecordIsNeverJoinedByASecond) {

@@ -6,7 +6,8 @@
 //                           with chranit its access list refuses to let it be ended
 //   JOB with the mark cekat a hung backup of JOB: takes the mark, starts its copy tool as
 //                           its child, writes both ids to beh.txt and waits; with the mark
-//                           chranit beside it, it and its copy tool refuse to be ended
+//                           chranit beside it, it and its copy tool refuse to be ended; with
+//                           the mark sirotek, its copy tool outlives it
 //   JOB (TRIVASTO_TEST_DB)  a start by the watchdog in a test: adds its arguments (count,
 //                           then one a line, UTF-8) to spusteno.txt beside itself, writes
 //                           the folder it runs in to slozka.txt, and ends
@@ -119,10 +120,12 @@ int Kopie(DWORD Rodic, bool Chranit) {
 int Zaseknuta() {
   const bool chranit = Je_Znacka(L"chranit");
   if (chranit) Chranit_Se();
+  // With the mark sirotek the copy tool goes on copying after its backup has died.
+  const std::wstring kopie_parametry =
+      Je_Znacka(L"sirotek") ? L"cekat"
+                            : L"cekat " + std::to_wstring(GetCurrentProcessId()) + (chranit ? L" chranit" : L"");
   PROCESS_INFORMATION kopie{};
-  if (!Spustit_Kopii(L"cekat " + std::to_wstring(GetCurrentProcessId()) + (chranit ? L" chranit" : L""),
-                     kopie))
-    return 1;
+  if (!Spustit_Kopii(kopie_parametry, kopie)) return 1;
   CloseHandle(kopie.hProcess);
   Zapsat(L"beh.txt", std::to_string(GetCurrentProcessId()) + " " + std::to_string(kopie.dwProcessId));
   Sleep(300000);
