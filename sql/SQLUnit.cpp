@@ -72,7 +72,7 @@ bool Overit_Rezim_Relace(TSQL& SQL, std::string& Duvod) {
   const std::string Rezim = Precteno ? std::string(Radek[0], Delky[0]) : std::string();
   if (Vysledek != nullptr) MySQL.mysql_free_result(Vysledek);
   if (!Precteno) {
-    Duvod = CZ("sql_mode spojení nelze přečíst");
+    Duvod = SQL_Cislo_Chyby(SQL) != 0 ? SQL_Text_Chyby(SQL) : CZ("sql_mode spojení nelze přečíst");
     return false;
   }
   TPoleString Slova;
