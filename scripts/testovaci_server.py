@@ -6,7 +6,8 @@
                           [--tls-cert FILE --tls-key FILE]
   testovaci_server.py json --soubor FILE [common options]
   testovaci_server.py ticho [common options]
-  testovaci_server.py mysql --metoda NAME --zaznam FILE [common options]
+  testovaci_server.py mysql --metoda NAME --zaznam FILE [--rezim MODE ...]
+                            [--soubor NAME] [common options]
 
 Common options: --port N (0, the default, takes a free port), --port-file FILE (the
 port in use is written there once the server listens; without it, printed), --doba
@@ -31,7 +32,15 @@ server's private key (as sent and with the login's scramble taken off), so a tes
 look for the password in it. A line "ZADOST <method>" precedes each switch request, a
 line "KLIC" each time the server's own key is handed out.
 With mysql_native_password it takes any login instead and answers every statement with
-OK, except one that sets sql_mode, which fails as a server may refuse it.
+OK, except one that sets sql_mode, which fails as a server may refuse it. A line
+"SCHOPNOSTI 0x..." records the capability flags of each client's login answer.
+--rezim: the statement that sets sql_mode succeeds, and a select that reads sql_mode
+back gets MODE; given more than once, the n-th connection gets the n-th MODE (the last
+one from then on), so a connection made again can get another one than the first.
+--soubor: every other statement is answered with a LOCAL INFILE request for the file
+NAME (as the client would open it), as a rogue server may answer anything; a line
+"SOUBOR" is written before each request, and whatever the client sends in reply lands
+in FILE like everything else.
 """
 import argparse
 import os
@@ -183,6 +192,7 @@ def mysql(a):
     pem = klic.public_key().public_bytes(
         serialization.Encoding.PEM, serialization.PublicFormat.SubjectPublicKeyInfo)
     zamek = threading.Lock()
+    spojeni_celkem = [0]
 
     def zapsat(data):
         with zamek, open(a.zaznam, "ab") as f:
@@ -209,6 +219,18 @@ def mysql(a):
         zapsat(data)
         return hlava[3], data
 
+    def lenenc(data):
+        return bytes([len(data)]) + data  # short texts only
+
+    def vysledek(spojeni, nazev, hodnota):
+        """A result of one text column and one row, ended by EOF packets (no
+        CLIENT_DEPRECATE_EOF is offered)."""
+        eof = b"\xfe\x00\x00\x02\x00"
+        sloupec = (lenenc(b"def") + lenenc(b"") * 3 + lenenc(nazev) + lenenc(b"") + b"\x0c" +
+                   struct.pack("<HIBHB", 33, 1024, 0xFD, 0, 0) + b"\x00\x00")
+        for cislo, data in enumerate((b"\x01", sloupec, eof, lenenc(hodnota), eof), 1):
+            paket(spojeni, cislo, data)
+
     def rozsifrovat(data, kod):
         """What an RSA-encrypted answer holds, as sent and xor the scramble."""
         if len(data) != 256:
@@ -226,7 +248,11 @@ def mysql(a):
         spojeni.settimeout(30)
         kod = os.urandom(20)
         kod = bytes((b % 94) + 33 for b in kod)  # printable, no zero byte
-        schopnosti = (0x1 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x80000 |
+        with zamek:
+            spojeni_celkem[0] += 1
+            poradi = spojeni_celkem[0]
+        # Those of a real server, CLIENT_LOCAL_FILES (0x80) among them.
+        schopnosti = (0x1 | 0x8 | 0x80 | 0x200 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x80000 |
                       0x200000)
         pozdrav = (b"\x0a" + b"8.0.36-falesny\x00" + struct.pack("<I", 7) + kod[:8] + b"\x00" +
                    struct.pack("<H", schopnosti & 0xFFFF) + b"\x21" + struct.pack("<H", 2) +
@@ -238,13 +264,28 @@ def mysql(a):
             if odpoved is None:
                 return
             cislo = odpoved[0] + 1
+            if len(odpoved[1]) >= 4:
+                zapsat(b"\nSCHOPNOSTI 0x%08x\n" % struct.unpack("<I", odpoved[1][:4]))
             if a.metoda == "mysql_native_password":
                 ok = b"\x00\x00\x00\x02\x00\x00\x00"
                 paket(spojeni, cislo, ok)
+                rezim = a.rezim[min(poradi, len(a.rezim)) - 1].encode() if a.rezim else None
                 while (prikaz := precist(spojeni)) is not None and prikaz[1][:1] != b"\x01":
-                    if b"sql_mode" in prikaz[1]:
+                    text = prikaz[1][1:]
+                    if b"sql_mode" in text and rezim is None:
                         paket(spojeni, 1, b"\xff" + struct.pack("<H", 1231) +
                               b"#42000Variable 'sql_mode' can't be set here")
+                    elif b"sql_mode" in text and text.lstrip()[:6].lower() == b"select":
+                        vysledek(spojeni, text.strip(), rezim)
+                    elif a.soubor and prikaz[1][:1] == b"\x03" and b"sql_mode" not in text:
+                        zapsat(b"\nSOUBOR\n")
+                        paket(spojeni, 1, b"\xfb" + a.soubor.encode())
+                        # The file's bytes, if any, then an empty packet.
+                        while (kus := precist(spojeni)) is not None and kus[1]:
+                            pass
+                        if kus is None:
+                            return
+                        paket(spojeni, kus[0] + 1, ok)
                     else:
                         paket(spojeni, 1, ok)
                 return
@@ -300,6 +341,8 @@ def main():
                    choices=["mysql_clear_password", "sha256_password", "caching_sha2_password",
                             "mysql_native_password"])
     m.add_argument("--zaznam", required=True)
+    m.add_argument("--rezim", action="append")
+    m.add_argument("--soubor")
     for s in (f, j, t, m):
         s.add_argument("--port", type=int, default=0)
         s.add_argument("--port-file")

@@ -7,6 +7,7 @@
 
 #include "platform/Knihovna.h"
 #include "sql/SQL_Okno.h"
+#include "util/Rutiny.h"
 #include "util/Text.h"
 
 TSQL SQL;
@@ -40,10 +41,52 @@ void Odmitnout_Spojeni(TSQL& SQL, const std::string& Duvod) {
 
 // Neither NO_BACKSLASH_ESCAPES (a backslash would no longer escape, and a value could end
 // its literal) nor ANSI_QUOTES (a double-quoted literal would be a name) may be in force.
-// The rest of the server's mode stays. The statement reads alike in every mode.
-const char* const kRezim_Relace =
-    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-    "',NO_BACKSLASH_ESCAPES,', ','), ',ANSI_QUOTES,', ','))";
+const char* const kZakazane_Rezimy[] = {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES"};
+// A combination mode switches ANSI_QUOTES on again as long as its own word stays in the
+// list: ANSI, and the others of MariaDB and MySQL 5.7 (MySQL 8 has none of these).
+const char* const kSlozene_Rezimy[] = {"ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB"};
+
+// Takes those words out of the session's sql_mode and keeps the rest of the server's mode.
+// The statement reads alike in every mode: single-quoted literals without backslashes.
+std::string Prikaz_Rezimu_Relace() {
+  std::string Seznam = "CONCAT(',', @@SESSION.sql_mode, ',')";
+  auto Odebrat = [&](const char* Slovo) { Seznam = "REPLACE(" + Seznam + ", '," + Slovo + ",', ',')"; };
+  for (const char* Slovo : kZakazane_Rezimy) Odebrat(Slovo);
+  for (const char* Slovo : kSlozene_Rezimy) Odebrat(Slovo);
+  return "SET SESSION sql_mode = TRIM(BOTH ',' FROM " + Seznam + ")";
+}
+const std::string kRezim_Relace = Prikaz_Rezimu_Relace();
+
+// The mode the session really has after kRezim_Relace: a server may keep a word (a
+// combination mode not known here, a server that takes the statement and ignores it).
+// False, with the reason, when the mode cannot be read or one of kZakazane_Rezimy is in it.
+bool Overit_Rezim_Relace(TSQL& SQL, std::string& Duvod) {
+  if (MySQL.mysql_query(SQL.Spojeni, "SELECT @@SESSION.sql_mode") != 0) {
+    Duvod = SQL_Text_Chyby(SQL);
+    return false;
+  }
+  MYSQL_RES* Vysledek = MySQL.mysql_store_result(SQL.Spojeni);
+  MYSQL_ROW Radek = Vysledek == nullptr ? nullptr : MySQL.mysql_fetch_row(Vysledek);
+  const unsigned long* Delky = Radek == nullptr ? nullptr : MySQL.mysql_fetch_lengths(Vysledek);
+  const bool Precteno = Delky != nullptr && Radek[0] != nullptr;
+  const std::string Rezim = Precteno ? std::string(Radek[0], Delky[0]) : std::string();
+  if (Vysledek != nullptr) MySQL.mysql_free_result(Vysledek);
+  if (!Precteno) {
+    Duvod = SQL_Cislo_Chyby(SQL) != 0 ? SQL_Text_Chyby(SQL) : CZ("sql_mode spojení nelze přečíst");
+    return false;
+  }
+  TPoleString Slova;
+  Seznam_To_Pole(Rezim, ",", Slova, false);
+  for (const std::string& Slovo : Slova) {
+    for (const char* Zakazany : kZakazane_Rezimy) {
+      if (Slovo == Zakazany) {
+        Duvod = CZ("Spojení nelze použít: jeho sql_mode stále obsahuje ") + Zakazany + " (" + Rezim + ")";
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 const char* const kZakladni_Metody = "mysql_native_password,client_ed25519";
 const char* const kSHA256 = ",sha256_password";
@@ -69,10 +112,18 @@ bool Je_Verejny_Klic(const std::string& Jmeno) {
   return Obsah.find("-----BEGIN PUBLIC KEY-----") != std::string::npos;
 }
 
-// The login rules of every attempt on a new handle: the methods the server may ask for,
-// TLS, the server's public key. False with the reason when the library cannot keep them:
-// the attempt is then not made.
+// The login rules of every attempt on a new handle: no local file for the server, the
+// methods the server may ask for, TLS, the server's public key. False with the reason when
+// the library cannot keep them: the attempt is then not made.
 bool Nastavit_Prihlaseni(MYSQL* h, std::string& Duvod) {
+  // A server may answer any statement with a LOCAL INFILE request for a file of its
+  // choosing (Trivasto.dat, say); whether the library sends it depends on how it was
+  // built. Switched off, the library neither offers nor sends one.
+  const unsigned int Ne = 0;
+  if (MySQL.mysql_options(h, MYSQL_OPT_LOCAL_INFILE, &Ne) != 0) {
+    Duvod = CZ("Klientská knihovna nedovolí zakázat posílání místních souborů (MYSQL_OPT_LOCAL_INFILE)");
+    return false;
+  }
   std::string Metody = kZakladni_Metody;
   if (!SQL_Verejny_Klic.empty()) {
     std::string Klic;
@@ -297,8 +348,12 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
   SQL.Kodovani = {"cp1250", "cp1250", "cp1250", "cp1250", "cp1250", "cp1250_general_ci"};
   SQL_Nastavit_Kodovani(SQL, SQL.Kodovani);
   // A connection whose statements could read their literals otherwise is not used.
-  if (MySQL.mysql_query(SQL.Spojeni, kRezim_Relace) != 0) {
+  if (MySQL.mysql_query(SQL.Spojeni, kRezim_Relace.c_str()) != 0) {
     Chyba = SQL_Text_Chyby(SQL);
+    Odmitnout_Spojeni(SQL, Chyba);
+    return 101;
+  }
+  if (!Overit_Rezim_Relace(SQL, Chyba)) {
     Odmitnout_Spojeni(SQL, Chyba);
     return 101;
   }

@@ -154,11 +154,14 @@ inline bool SQL_Je_Otevreno(const TSQL& SQL) { return !SQL.Pripojeno.Database.em
 // program does not exist; 3 it could not be started; 4 all attempts failed; 1000 the
 // user cancelled in the progress window, or the session was closed while window
 // messages were processed between the attempts (no connection is then left open);
-// 101 connected, but the connection's SQL mode could not be set up: the connection is
-// released, the server's text kept for SQL_Text_Chyby.
-// Every connection is set up the same way: cp1250 (as the statement texts are), and an
-// SQL mode without NO_BACKSLASH_ESCAPES and ANSI_QUOTES (the rest of the server's mode
-// stays), so the double-quoted literals with backslash escapes mean what they say.
+// 101 connected, but the connection's SQL mode could not be set up (the statement failed,
+// or the mode read back still holds NO_BACKSLASH_ESCAPES or ANSI_QUOTES): the connection
+// is released, the server's text or the mode read back kept for SQL_Text_Chyby.
+// Every connection is set up the same way: no local file is ever sent to the server,
+// cp1250 (as the statement texts are), and an SQL mode without NO_BACKSLASH_ESCAPES and
+// ANSI_QUOTES, nor the combination modes that bring ANSI_QUOTES back (ANSI, ORACLE,
+// MSSQL, DB2, POSTGRESQL, MAXDB); the rest of the server's mode stays. So the
+// double-quoted literals with backslash escapes mean what they say.
 int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User,
                      const std::string& Heslo, const std::string& Database, int32_t Port,
                      std::string& Chyba);

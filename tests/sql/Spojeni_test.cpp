@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,52 @@ TEST_F(Vlastni_Server, LiteralsMeanWhatTheySayWhateverTheServersMode) {
   EXPECT_NE(Jedna_Hodnota("select connection_id()"), "");
 }
 
+// The combination modes switch ANSI_QUOTES on again for as long as their own word stands
+// in the list; a new session has neither flag whatever the global mode, keeps the rest
+// of it, and reads a double-quoted literal with backslash escapes as written, also on a
+// connection made again. (What each mode expands to is the server's, MariaDB 10.11.)
+TEST_F(Vlastni_Server, CombinationModesLeaveNeitherFlagInTheSession) {
+  ASSERT_EQ(Otevrit(test::kHost), 0) << SQL_Text_Chyby(Relace);
+  const std::string Puvodni = Jedna_Hodnota("select @@GLOBAL.sql_mode");
+  SQL_Zavrit(Relace);
+  struct TObnovit {  // the suite's global mode comes back whatever the cases did
+    std::string Rezim;
+    ~TObnovit() { Jako_Root("SET GLOBAL sql_mode='" + Rezim + "'"); }
+  } Obnovit{Puvodni};
+
+  struct TPripad {
+    const char* Globalni;
+    const char* Relace;  // the session's mode after the set-up
+  };
+  const TPripad Pripady[] = {
+      {"ANSI", "REAL_AS_FLOAT,PIPES_AS_CONCAT,IGNORE_SPACE"},
+      {"ORACLE", "PIPES_AS_CONCAT,IGNORE_SPACE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,"
+                 "NO_AUTO_CREATE_USER,SIMULTANEOUS_ASSIGNMENT"},
+      {"MSSQL", "PIPES_AS_CONCAT,IGNORE_SPACE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS"},
+      {"DB2", "PIPES_AS_CONCAT,IGNORE_SPACE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS"},
+      {"POSTGRESQL", "PIPES_AS_CONCAT,IGNORE_SPACE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS"},
+      {"MAXDB", "PIPES_AS_CONCAT,IGNORE_SPACE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,"
+                "NO_AUTO_CREATE_USER"},
+      {"ANSI,NO_BACKSLASH_ESCAPES", "REAL_AS_FLOAT,PIPES_AS_CONCAT,IGNORE_SPACE"},
+  };
+  for (const TPripad& P : Pripady) {
+    SCOPED_TRACE(P.Globalni);
+    ASSERT_EQ(Jako_Root(std::string("SET GLOBAL sql_mode='") + P.Globalni + "'"), 0);
+    ASSERT_EQ(Otevrit(test::kHost), 0) << SQL_Text_Chyby(Relace);
+    const std::string Globalni = Jedna_Hodnota("select @@GLOBAL.sql_mode");
+    EXPECT_NE(Globalni.find("ANSI_QUOTES"), std::string::npos) << Globalni;
+    for (int Kolo = 0; Kolo < 2; ++Kolo) {
+      SCOPED_TRACE(Kolo == 0 ? "first connection" : "connection made again");
+      EXPECT_EQ(Jedna_Hodnota("select @@SESSION.sql_mode"), P.Relace);
+      EXPECT_EQ(Jedna_Hodnota(R"(select "a\\b\"c'd")"), R"(a\b"c'd)");
+      if (Kolo == 0) {
+        ASSERT_EQ(SQL_Obnovit_Spojeni(Relace), 0) << SQL_Text_Chyby(Relace);
+      }
+    }
+    SQL_Zavrit(Relace);
+  }
+}
+
 // With TLS required, a connection is made only to a server whose certificate a CA of the
 // CA file vouches for under the name the session connects with; the library's reason
 // comes with every refusal. Without TLS the connection stays plain, as before.
@@ -197,6 +244,22 @@ TEST_F(Vlastni_Server, Ed25519AccountLogsInWithoutTls) {
   EXPECT_NE(Otevrit(test::kHost, "ed", "jine-heslo"), 0);
 }
 
+// A handle of the client library left to itself (only time-outs set, and the library's
+// plugins where the program keeps them), after its connection attempt to a fake server;
+// nullptr when the library made no handle.
+MYSQL* Klient_Bez_Pravidel(int32_t Port, const std::string& Heslo) {
+  MYSQL* h = MySQL.mysql_init(nullptr);
+  if (h == nullptr) return nullptr;
+  unsigned int Limit = 10;
+  MySQL.mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &Limit);
+  MySQL.mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &Limit);
+  if (!MySQL_Adresar_Modulu.empty())
+    MySQL.mysql_options(h, MYSQL_PLUGIN_DIR, MySQL_Adresar_Modulu.c_str());
+  MySQL.mysql_real_connect(h, test::kHost.c_str(), "hlidac", Heslo.c_str(), nullptr,
+                           static_cast<unsigned int>(Port), nullptr, 0);
+  return h;
+}
+
 // A fake server that asks for a method which would give it the password (in clear, or
 // encrypted to an RSA key it hands out itself) and records everything the client sends,
 // with what any RSA-encrypted part decrypts to under its own key.
@@ -239,16 +302,8 @@ TEST_P(Falesny_Server, LibraryLeftToItselfGivesThePasswordAway) {
   const std::string Metoda = GetParam();
   if (Metoda == "mysql_clear_password")
     GTEST_SKIP() << "the plugin is not shipped with the Windows program; its refusal is tested below";
-  MYSQL* h = MySQL.mysql_init(nullptr);
+  MYSQL* h = Klient_Bez_Pravidel(server_->Port(), kHeslo);
   ASSERT_NE(h, nullptr);
-  unsigned int Limit = 10;
-  MySQL.mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &Limit);
-  MySQL.mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &Limit);
-  // The library's plugins where the program keeps them.
-  if (!MySQL_Adresar_Modulu.empty())
-    MySQL.mysql_options(h, MYSQL_PLUGIN_DIR, MySQL_Adresar_Modulu.c_str());
-  MySQL.mysql_real_connect(h, test::kHost.c_str(), "hlidac", kHeslo.c_str(), nullptr,
-                           static_cast<unsigned int>(server_->Port()), nullptr, 0);
   MySQL.mysql_close(h);
   EXPECT_NE(test::Precist(Zaznam()).find("\nKLIC\n"), std::string::npos) << test::Precist(Zaznam());
   if (Metoda == "sha256_password") EXPECT_TRUE(Heslo_Venku()) << test::Precist(Zaznam());
@@ -292,24 +347,140 @@ TEST_P(Falesny_Server, SessionNeverGivesThePasswordAway) {
   EXPECT_EQ(Zaznam_Textem.find("\nKLIC\n"), std::string::npos) << "the server's own key was taken";
 }
 
-// A server that refuses the session's SQL mode: the connection is not used, the opening
-// fails like a database that cannot be selected, with the server's text.
+// A fake server that takes any login and answers every statement with OK; its answers to
+// the session's SQL mode come from the arguments (scripts/testovaci_server.py mysql).
+std::unique_ptr<test::Server> Server_Rezimu(const test::Docasny_Adresar& Adresar,
+                                            const std::vector<std::string>& Volby) {
+  std::vector<std::string> Argumenty = {"mysql", "--metoda", "mysql_native_password", "--zaznam",
+                                        test::Cesta_Pro_Nastroj(Adresar / "zaznam.bin")};
+  Argumenty.insert(Argumenty.end(), Volby.begin(), Volby.end());
+  return std::make_unique<test::Server>("testovaci_server.py", Argumenty);
+}
+
+// A server that refuses the session's SQL mode, or keeps one of the two flags in it (a
+// combination mode not known to the program, a server that ignores the statement): the
+// connection is not used, the opening fails like a database that cannot be selected,
+// with the server's text or the mode it kept.
 TEST(Nastaveni_Spojeni, RefusedSqlModeLeavesNoSessionOpen) {
   ASSERT_NO_FATAL_FAILURE(test::Nacist_Knihovnu());
+  struct TPripad {
+    const char* Popis;
+    std::vector<std::string> Volby;
+    std::string Chyba;  // the error text holds this
+  };
+  const TPripad Pripady[] = {
+      {"the statement refused", {}, "Variable 'sql_mode' can't be set here"},
+      {"ANSI_QUOTES kept", {"--rezim", "STRICT_TRANS_TABLES,ANSI_QUOTES,NEZNAMY"},
+       "ANSI_QUOTES (STRICT_TRANS_TABLES,ANSI_QUOTES,NEZNAMY)"},
+      {"NO_BACKSLASH_ESCAPES kept", {"--rezim", "NO_BACKSLASH_ESCAPES"}, "NO_BACKSLASH_ESCAPES"},
+  };
+  for (const TPripad& P : Pripady) {
+    SCOPED_TRACE(P.Popis);
+    test::Docasny_Adresar Adresar;
+    const auto Server = Server_Rezimu(Adresar, P.Volby);
+    ASSERT_NE(Server->Port(), 0);
+    TSQL Relace;
+    std::string Chyba;
+    EXPECT_EQ(SQL_Otevrit(Relace, test::kHost, "hlidac", "heslo", "trivasto", Server->Port(), Chyba), 101);
+    EXPECT_NE(Chyba.find(P.Chyba), std::string::npos) << Chyba;
+    EXPECT_EQ(SQL_Text_Chyby(Relace), Chyba);
+    EXPECT_FALSE(SQL_Je_Otevreno(Relace));
+    EXPECT_EQ(Relace.Spojeni, nullptr);
+    EXPECT_EQ(SQL_Dotaz(Relace, "select 1"), 1);
+    SQL_Zavrit(Relace);
+  }
+}
+
+// A connection made again whose mode keeps ANSI_QUOTES is not used either: no connection
+// is left behind, and the next statement tries afresh (and is refused again).
+TEST(Nastaveni_Spojeni, ReconnectionWithTheModeKeptLeavesNoConnection) {
+  ASSERT_NO_FATAL_FAILURE(test::Nacist_Knihovnu());
   test::Docasny_Adresar Adresar;
-  test::Server Server("testovaci_server.py",
-                      {"mysql", "--metoda", "mysql_native_password", "--zaznam",
-                       test::Cesta_Pro_Nastroj(Adresar / "zaznam.bin")});
-  ASSERT_NE(Server.Port(), 0);
+  test::Docasny_Adresar Bez_Jednotek;
+  Lokalni_Server_Adresare_Jednotek = {Bez_Jednotek.Text()};
+  const auto Server = Server_Rezimu(Adresar, {"--rezim", "STRICT_TRANS_TABLES", "--rezim", "ANSI,ANSI_QUOTES"});
+  ASSERT_NE(Server->Port(), 0);
   TSQL Relace;
   std::string Chyba;
-  EXPECT_EQ(SQL_Otevrit(Relace, test::kHost, "hlidac", "heslo", "trivasto", Server.Port(), Chyba), 101);
-  EXPECT_EQ(Chyba, "Variable 'sql_mode' can't be set here");
-  EXPECT_EQ(SQL_Text_Chyby(Relace), Chyba);
-  EXPECT_FALSE(SQL_Je_Otevreno(Relace));
+  ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, "hlidac", "heslo", "trivasto", Server->Port(), Chyba), 0)
+      << Chyba << " / " << SQL_Text_Chyby(Relace);
+  EXPECT_EQ(SQL_Obnovit_Spojeni(Relace), 1);
   EXPECT_EQ(Relace.Spojeni, nullptr);
-  EXPECT_EQ(SQL_Dotaz(Relace, "select 1"), 1);
+  EXPECT_NE(SQL_Text_Chyby(Relace).find("ANSI_QUOTES (ANSI,ANSI_QUOTES)"), std::string::npos)
+      << SQL_Text_Chyby(Relace);
+  EXPECT_EQ(SQL_Dotaz(Relace, "select 1"), 2);
+  EXPECT_EQ(Relace.Spojeni, nullptr);
   SQL_Zavrit(Relace);
+}
+
+// A fake server that answers statements with a request for a local file of its choosing
+// (here Trivasto.dat beside the test, holding a known secret), as a rogue server may
+// answer any statement, and records the capability flags of every login and whatever
+// the client sends back.
+class Mistni_Soubor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(test::Nacist_Knihovnu());
+    Lokalni_Server_Adresare_Jednotek = {Bez_Jednotek.Text()};
+    test::Zapsat(Soubor(), kTajemstvi);
+    server_ = Server_Rezimu(Adresar, {"--rezim", "STRICT_TRANS_TABLES", "--soubor", Soubor().string()});
+    ASSERT_NE(server_->Port(), 0);
+  }
+  void TearDown() override { SQL_Zavrit(Relace); }
+
+  fs::path Soubor() const { return Adresar / "Trivasto.dat"; }
+  std::string Zaznam() const { return test::Precist(Adresar / "zaznam.bin"); }
+  // The client's capability flags of each login, in order.
+  std::vector<uint32_t> Schopnosti() const {
+    std::vector<uint32_t> Vysledek;
+    const std::string Text = Zaznam();
+    const std::string Znacka = "\nSCHOPNOSTI 0x";
+    for (size_t i = Text.find(Znacka); i != std::string::npos; i = Text.find(Znacka, i + 1))
+      Vysledek.push_back(static_cast<uint32_t>(std::stoul(Text.substr(i + Znacka.size(), 8), nullptr, 16)));
+    return Vysledek;
+  }
+
+  static constexpr uint32_t kCLIENT_LOCAL_FILES = 0x80;
+  static inline const std::string kTajemstvi = "Tajemstvi-Z-Trivasto-dat-5123";
+  test::Docasny_Adresar Adresar;
+  test::Docasny_Adresar Bez_Jednotek;
+  std::unique_ptr<test::Server> server_;
+  TSQL Relace;
+};
+
+// The fixture sees what a client left to itself does: it offers local files at login
+// and, for a statement that loads one, sends the file the server names instead.
+TEST_F(Mistni_Soubor, LibraryLeftToItselfSendsTheFile) {
+  MYSQL* h = Klient_Bez_Pravidel(server_->Port(), "heslo");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(MySQL.mysql_errno(h), 0u) << MySQL.mysql_error(h);
+  MySQL.mysql_query(h, "LOAD DATA LOCAL INFILE 'zaloha.csv' INTO TABLE trivasto_log");
+  MySQL.mysql_close(h);
+  ASSERT_EQ(Schopnosti().size(), 1u) << Zaznam();
+  EXPECT_NE(Schopnosti()[0] & kCLIENT_LOCAL_FILES, 0u);
+  EXPECT_NE(Zaznam().find(kTajemstvi), std::string::npos) << Zaznam();
+}
+
+// The session offers no local file at any login (the first and every one made again after
+// a failed statement) and sends none, whatever statement the request answers.
+TEST_F(Mistni_Soubor, SessionNeverSendsALocalFile) {
+  std::string Chyba;
+  ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, "hlidac", "heslo", "trivasto", server_->Port(), Chyba), 0)
+      << Chyba << " / " << SQL_Text_Chyby(Relace);
+  const char* const Dotazy[] = {
+      R"(select data_name from trivasto where UPPER(data_host)="PC1")",
+      "LOAD DATA LOCAL INFILE 'zaloha.csv' INTO TABLE trivasto_log",
+  };
+  for (const char* Dotaz : Dotazy) {
+    SCOPED_TRACE(Dotaz);
+    EXPECT_EQ(SQL_Dotaz(Relace, Dotaz), 2);
+    EXPECT_NE(SQL_Text_Chyby(Relace), "");
+  }
+  const std::vector<uint32_t> Prihlaseni = Schopnosti();
+  EXPECT_GE(Prihlaseni.size(), 3u) << "a statement refused for a client error connects again";
+  for (uint32_t S : Prihlaseni) EXPECT_EQ(S & kCLIENT_LOCAL_FILES, 0u) << std::hex << S;
+  EXPECT_NE(Zaznam().find("\nSOUBOR\n"), std::string::npos) << "the fake server never asked";
+  EXPECT_EQ(Zaznam().find(kTajemstvi), std::string::npos) << Zaznam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Metody, Falesny_Server,
