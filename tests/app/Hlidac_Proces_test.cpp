@@ -168,6 +168,32 @@ TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
             test::hlidac::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
 }
 
+TEST_F(Hlidac_Proces, RecoveredHangRunsTheCommandOfTheIniWithTheEventsFields) {
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
+      "\", \"data\", \"" + Pc8 + "\", \"/data\")");
+  Sql("insert into trivasto_log (pc, data_name, id_procesu_trivasto, id_procesu_robocopy, "
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"data\", " + std::to_string(P1) + ", " +
+      std::to_string(P2) + ", now())");
+  const fs::path Vystup = Adresar / "udalost.txt";
+  const std::string Klic = CZ("Příkaz při události") + "=printf '%s|%s|%s|%s\\n' \"$TRIVASTO_UDALOST\" "
+                           "\"$TRIVASTO_ZALOHA\" \"$TRIVASTO_POCITAC\" \"$TRIVASTO_PROCESY\" >> '" +
+                           Vystup.string() + "'\r\n";
+  test::Zapsat(Adresar / "Trivasto.ini", test::hlidac::Ini_Pred_Behem(Pc, Databaze, 0) + Klic);
+
+  QProcess& P = Spustit_Hlidace("data");
+  ASSERT_TRUE(Dockat_Konce(P, 90)) << P.readAllStandardError().toStdString();
+  EXPECT_TRUE(Skoncil(P1));
+  EXPECT_EQ(test::Dockat_Obsahu(Vystup, 30),
+            "1001|DATA|" + Pc8 + "|" + std::to_string(P1) + ", " + std::to_string(P2) + "\n");
+  // Read, never written back: the key stands once, as the administrator wrote it.
+  const std::string Ini = test::Precist(Adresar / "Trivasto.ini");
+  EXPECT_EQ(Ini.find(Klic), Ini.rfind(Klic));
+  EXPECT_NE(Ini.find(Klic), std::string::npos);
+  EXPECT_FALSE(fs::exists(Log_Soubor("DATA", "_ERRORS.log")));
+}
+
 TEST_F(Hlidac_Proces, RenamedWatchdogKeepsTheLimitAndRestartsAHangOnceThoughTheNewRecordTakes45s) {
   // The 64-bit program beside the old one under a name of its own, and no limit written
   // yet: the watchdog's limit of one minute, so the restarted backup is left its time.

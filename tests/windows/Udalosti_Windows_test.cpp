@@ -122,13 +122,17 @@ TEST_F(Udalosti_Windows, BuiltWatchdogCarriesTheCzechMessageOfEachKind) {
   const HMODULE Modul = LoadLibraryExW(Program.wstring().c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(Modul, nullptr) << GetLastError();
-  const wchar_t* Vlozky[] = {L"Text události", L"ČÁST", L"PC1", L"12, 34", L"3600", L"2026-12-16 01:00:00"};
+  // The inserts as FormatMessageW takes an argument array: one pointer-sized value each.
+  const DWORD_PTR Vlozky[] = {
+      reinterpret_cast<DWORD_PTR>(L"Text události"), reinterpret_cast<DWORD_PTR>(L"ČÁST"),
+      reinterpret_cast<DWORD_PTR>(L"PC1"),           reinterpret_cast<DWORD_PTR>(L"12, 34"),
+      reinterpret_cast<DWORD_PTR>(L"3600"),          reinterpret_cast<DWORD_PTR>(L"2026-12-16 01:00:00")};
   for (const TPopis_Udalosti& P : Druhy_Udalosti) {
     SCOPED_TRACE(P.Druh);
     wchar_t Zprava[2048] = L"";
     // Language 0: the neutral entry first, as Event Viewer asks on any Windows.
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, Modul,
-                                   P.Druh, 0, Zprava, 2048, reinterpret_cast<va_list*>(Vlozky));
+                                   P.Druh, 0, Zprava, 2048, reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(Vlozky)));
     ASSERT_GT(n, 0u) << GetLastError();
     const std::wstring Text(Zprava, n);
     const bool O_Behu = P.Druh <= Udalost_Vzdalena_Visi;
