@@ -170,12 +170,8 @@ TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
 
 TEST_F(Hlidac_Proces, RecoveredHangRunsTheCommandOfTheIniWithTheEventsFields) {
   const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Zaseknuty_Beh("data", P1, P2);
   const std::string Pc8 = Cp1250_Na_Utf8(Pc);
-  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
-      "\", \"data\", \"" + Pc8 + "\", \"/data\")");
-  Sql("insert into trivasto_log (pc, data_name, id_procesu_trivasto, id_procesu_robocopy, "
-      "posledni_aktivita) values (\"" + Pc8 + "\", \"data\", " + std::to_string(P1) + ", " +
-      std::to_string(P2) + ", now())");
   const fs::path Vystup = Adresar / "udalost.txt";
   const std::string Klic = CZ("Příkaz při události") + "=printf '%s|%s|%s|%s\\n' \"$TRIVASTO_UDALOST\" "
                            "\"$TRIVASTO_ZALOHA\" \"$TRIVASTO_POCITAC\" \"$TRIVASTO_PROCESY\" >> '" +
