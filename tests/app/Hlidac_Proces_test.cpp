@@ -313,7 +313,12 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
             test::hlidac::OK_Start_A_Konec("NIKDE"));
 
   // No database name: no connection is tried; the opening's own text stands in the line.
-  test::Zapsat(Adresar / "Trivasto.ini", "");
+  // The event of the failed start reaches the command (the only key of the file).
+  const fs::path Vystup = Adresar / "udalost.txt";
+  test::Zapsat(Adresar / "Trivasto.ini",
+               "[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" + CZ("Příkaz při události") +
+                   "=printf '%s|%s|%s' \"$TRIVASTO_UDALOST\" \"$TRIVASTO_ZALOHA\" \"$TRIVASTO_TEXT\" > '" +
+                   Vystup.string() + "'\r\n");
   QElapsedTimer Hodiny;
   Hodiny.start();
   QProcess& Bez_Db = Spustit_Hlidace("bezdb");
@@ -326,6 +331,7 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   EXPECT_EQ(test::hlidac::Zpravy(test::Precist(Log_Soubor("BEZDB", "_ERRORS.log"))),
             std::vector<std::string>{test::hlidac::Bez_Databaze()});
   EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
+  EXPECT_EQ(test::Dockat_Obsahu(Vystup, 30), "1009|BEZDB|" + Cp1250_Na_Utf8(test::hlidac::Bez_Databaze()));
 }
 
 // The newest state letter of a process ("S", "Z", ...); empty when it is gone.
