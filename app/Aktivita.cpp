@@ -61,6 +61,36 @@ void TForm1::Chyba_Jednou(const std::string& Text) {
   Zobraz_Stav(true, Text);
 }
 
+TUdalost TForm1::Udalost(TDruh_Udalosti Druh, const std::string& Text) const {
+  TUdalost U;
+  U.Druh = Druh;
+  U.Text = Text;
+  U.Zaloha = Nazev_Zalohy;
+  U.Pocitac = Pocitac;
+  return U;
+}
+
+void TForm1::Ohlasit_Jednou(const std::string& Klic, const TUdalost& U) {
+  if (Ohlasene.insert(std::to_string(U.Druh) + "|" + Klic).second) Ohlasit_Udalost(U);
+}
+
+void TForm1::Databaze_Neodpovida(const std::string& Text) {
+  const int64_t Ted = Monotonni_ms();
+  if (Nedostupna_Od_ms < 0) Nedostupna_Od_ms = Ted;
+  const int64_t Limit_ms = std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000;
+  if (Nedostupnost_Ohlasena || Ted - Nedostupna_Od_ms < Limit_ms) return;
+  Nedostupnost_Ohlasena = true;
+  Ohlasit_Udalost(Udalost(Udalost_Databaze_Nedostupna, Text));
+}
+
+void TForm1::Databaze_Odpovida() {
+  Nedostupna_Od_ms = -1;
+  if (!Nedostupnost_Ohlasena) return;
+  Nedostupnost_Ohlasena = false;
+  Ohlasit_Udalost(Udalost(Udalost_Databaze_Dostupna,
+                          CZ("Řídící databáze opět odpovídá (záloha ") + Nazev_Zalohy + ")..."));
+}
+
 bool TForm1::TerminateProcessByID(int32_t /*PID*/, TProces_Behu& Proces, std::string& Zustava) {
   auto Chyba = [&](int Cislo) {
     const std::string Text =
@@ -133,6 +163,7 @@ void TForm1::Timer_AktivityTimer() {
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
     Log_Zapsat(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
     Zobraz_Stav(true, Text);
+    Databaze_Neodpovida(Text);
     Timer_Aktivity->Tag = 0;
   };
   if (SQL_Dotaz(SQL, Dotaz) != 0) {
@@ -140,6 +171,7 @@ void TForm1::Timer_AktivityTimer() {
     Chyba_Cteni();
     return;
   }
+  Databaze_Odpovida();
   // The run's age is counted on from here to the moment its processes are examined.
   int64_t Precteno_ms = Monotonni_ms();
   Zobraz_Stav(false, CZ("Kontroluji záložní aplikaci... OK..."));
@@ -196,8 +228,22 @@ void TForm1::Timer_AktivityTimer() {
     Timer_Aktivity->Tag = 0;
     return;
   }
+  // The fields of an event about this hung run.
+  auto Udalost_Behu = [&](TDruh_Udalosti Druh, const std::string& Text) {
+    TUdalost U = Udalost(Druh, Text);
+    U.Procesy = Bez_Ridicich_Znaku(Zaznam.Bunky[2]) + ", " + Bez_Ridicich_Znaku(Zaznam.Bunky[3]);
+    U.Necinnost = std::to_string(Zaznam.Necinnost);
+    U.Posledni_Aktivita = Bez_Ridicich_Znaku(Zaznam.Bunky[4]);
+    return U;
+  };
+  const std::string& Id_Zaznamu = Zaznam.Bunky[8];
   if (Vzdalena_Zaloha) {
     // The processes of a remote job are not on this computer: only the watch ends.
+    Ohlasit_Udalost(Udalost_Behu(
+        Udalost_Vzdalena_Visi,
+        CZ("Vzdálená záloha ") + Nazev_Zalohy + CZ(" (počítač ") + Bez_Ridicich_Znaku(Zaloha.data_host) +
+            CZ(") je nečinná ") + std::to_string(Zaznam.Necinnost) + CZ(" s (poslední aktivita: ") +
+            Bez_Ridicich_Znaku(Zaznam.Bunky[4]) + CZ("); jen ji sleduji...")));
     Zpracovat_Zpravy();
     Timer_Konec->Spustit();
     Timer_Aktivity->Zastavit();
@@ -214,6 +260,7 @@ void TForm1::Timer_AktivityTimer() {
                              Bez_Ridicich_Znaku(Zaznam.Bunky[3]) + CZ("\")...");
     Log_Zapsat(Log_Chyby, Text);
     Zobraz_Stav(true, Text);
+    Ohlasit_Jednou(Id_Zaznamu, Udalost_Behu(Udalost_Nelze_Ukoncit, Text));
     Pauza(1);
     Zpracovat_Zpravy();
     Timer_Aktivity->Tag = 0;
@@ -229,6 +276,7 @@ void TForm1::Timer_AktivityTimer() {
     Chyba_Cteni();
     return;
   }
+  Databaze_Odpovida();
   Precteno_ms = Monotonni_ms();
   const TZaznam_Behu Znovu = SQL.Pocet_Radku > 0 ? Precist_Zaznam(SQL) : TZaznam_Behu();
   if (SQL.Pocet_Radku == 0 || !Stejny_Zaznam(Zaznam, Znovu) || Znovu.Necinnost < Limit_s) {
@@ -293,6 +341,7 @@ void TForm1::Timer_AktivityTimer() {
                                  CZ("; zálohu znovu nespouštím...");
         Log_Zapsat(Log_Chyby, Text);
         Zobraz_Stav(true, Text);
+        Ohlasit_Jednou(Id_Zaznamu, Udalost_Behu(Udalost_Nelze_Ukoncit, Text));
         // Asked to end and still there: held, so it is not forgotten once its parent is
         // gone or the record names others.
         if (Proces.Nalez == 0 && !platforma::Proces_Skoncil(Proces.Proces)) {
@@ -319,8 +368,12 @@ void TForm1::Timer_AktivityTimer() {
     if (platforma::Proces_Skoncil(D.Proces)) continue;
     Ukoncit_Proces_Behu(D.Proces);
     Bezi_Dal = true;
-    Chyba_Jednou(CZ("Proces ") + D.Program + " (PID " + std::to_string(D.Proces.Pid) + CZ(") zálohy ") +
-                 Nazev_Zalohy + CZ(" stále běží; zálohu znovu nespouštím..."));
+    const std::string Text = CZ("Proces ") + D.Program + " (PID " + std::to_string(D.Proces.Pid) +
+                             CZ(") zálohy ") + Nazev_Zalohy + CZ(" stále běží; zálohu znovu nespouštím...");
+    Chyba_Jednou(Text);
+    TUdalost U = Udalost_Behu(Udalost_Stale_Bezi, Text);
+    U.Procesy = std::to_string(D.Proces.Pid);
+    Ohlasit_Jednou(std::to_string(D.Proces.Pid), U);
   }
   if (Bezi_Dal) {
     Timer_Aktivity->Tag = 0;
@@ -332,14 +385,15 @@ void TForm1::Timer_AktivityTimer() {
   const int Hledani = Bezici_Zaloha(APLIKACE_TRIVASTO, Nazev_Zalohy, Bezici);
   if (Hledani != 0) {
     const std::string Pid = std::to_string(Bezici.Pid);
-    Chyba_Jednou(Hledani == 1
-                     ? CZ("Záloha ") + Nazev_Zalohy + CZ(" již běží (TRIVASTO.EXE, PID ") + Pid +
+    const std::string Text =
+        Hledani == 1 ? CZ("Záloha ") + Nazev_Zalohy + CZ(" již běží (TRIVASTO.EXE, PID ") + Pid +
                            CZ("); zálohu znovu nespouštím...")
-                 : Hledani == 2
-                     ? CZ("Proces TRIVASTO.EXE (PID ") + Pid + CZ(") může být zálohou ") + Nazev_Zalohy +
-                           CZ(" (jeho parametr nelze přečíst); zálohu znovu nespouštím...")
-                     : CZ("Seznam procesů nelze přečíst; zálohu ") + Nazev_Zalohy +
-                           CZ(" znovu nespouštím..."));
+        : Hledani == 2
+            ? CZ("Proces TRIVASTO.EXE (PID ") + Pid + CZ(") může být zálohou ") + Nazev_Zalohy +
+                  CZ(" (jeho parametr nelze přečíst); zálohu znovu nespouštím...")
+            : CZ("Seznam procesů nelze přečíst; zálohu ") + Nazev_Zalohy + CZ(" znovu nespouštím...");
+    Chyba_Jednou(Text);
+    Ohlasit_Jednou(Id_Zaznamu, Udalost_Behu(Udalost_Druha_Zaloha, Text));
     Odklad = true;
     Odklad_Od_ms = Monotonni_ms();
     Pauza(1);
@@ -361,12 +415,19 @@ void TForm1::Timer_AktivityTimer() {
                       Adresar_Programu())) {
     Odklad = true;
     Odklad_Od_ms = Monotonni_ms();
+    Ohlasit_Udalost(Udalost_Behu(
+        Udalost_Zaloha_Obnovena,
+        CZ("Záloha ") + Nazev_Zalohy + CZ(" byla nečinná ") + std::to_string(Zaznam.Necinnost) +
+            CZ(" s (poslední aktivita: ") + Bez_Ridicich_Znaku(Zaznam.Bunky[4]) +
+            CZ("); její procesy jsem ukončil a spustil ji znovu (TRIVASTO.EXE, PID ") +
+            std::to_string(Id_Procesu) + ")..."));
   } else {
     const std::string Text = CZ("Aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy +
                              CZ(" se nepodařilo spustit... (") +
                              Bez_Ridicich_Znaku(Program + ": " + Duvod) + ")";
     Log_Zapsat(Log_Chyby, Text);
     Zobraz_Stav(true, Text);
+    Ohlasit_Jednou(Id_Zaznamu, Udalost_Behu(Udalost_Nespustena, Text));
   }
   Pauza(10);
   Zpracovat_Zpravy();

@@ -28,6 +28,7 @@ void TForm1::Nacti_Zalohu() {
     if (!SQL_Je_Otevreno(SQL)) return;
     Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Text) + "\r" + CZ("SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
     Zobraz_Stav(true, Text);
+    Ohlasit_Udalost(Udalost(Udalost_Start_Selhal, Bez_Ridicich_Znaku(Text)));
     Timer_Konec->Spustit();
   };
   const std::string Chyba_Cteni =

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "log/Udalosti.h"
 
 #include "platform/Platforma.h"
 #include "ui/Casovac.h"
@@ -107,6 +110,15 @@ class TForm1 final : public TForm1_Udalosti {
   // An error line that stays true from check to check: in the error log once per limit
   // (a minute at least) or when it changes, on the status line each time.
   void Chyba_Jednou(const std::string& Text);
+  // An event of this job and computer with the watchdog's line for it.
+  TUdalost Udalost(TDruh_Udalosti Druh, const std::string& Text) const;
+  // An event of an occurrence that the next checks meet again (the same hung record, the
+  // same held process): reported the first time Klic is met in this run, not again.
+  void Ohlasit_Jednou(const std::string& Klic, const TUdalost& U);
+  // The control database did not answer a check, or answered one: past the limit of
+  // failures (the inactivity limit) one event, and one when it answers again.
+  void Databaze_Neodpovida(const std::string& Text);
+  void Databaze_Odpovida();
 
   void FormActivate() override;
   void FormClose() override;
@@ -130,6 +142,9 @@ class TForm1 final : public TForm1_Udalosti {
   std::string Posledni_Hlaseni;
   int64_t Posledni_Hlaseni_ms = 0;
   std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
+  std::set<std::string> Ohlasene;  // the occurrences reported, by Ohlasit_Jednou's key
+  int64_t Nedostupna_Od_ms = -1;   // the first failed read of this outage (Monotonni_ms); -1 none
+  bool Nedostupnost_Ohlasena = false;  // the outage's event has been reported
 
  private:
   std::vector<std::string> Parametry_;  // UTF-8, as the program got them

@@ -1,5 +1,7 @@
 #include "config/IniSoubor.h"
 
+#include "log/Udalosti.h"
+
 #include "platform/Platforma.h"
 #include "platform/Soubor_Obsah.h"
 #include "util/Rutiny.h"
@@ -52,6 +54,7 @@ std::string Cesta_Hesla() { return Adresar_Programu() + platforma::Oddelovac_Ces
 
 void Nacti_Ini(const std::string& Nazev_Zalohy) {
   Ini = TIni{};
+  Prikaz_Pri_Udalosti.clear();
   Pocitac = Velka_Pismena(Jmeno_Pocitace());
   Aplikace = Velka_Pismena(Jmeno_Souboru(Cesta_Programu()));
   const bool Je_Hlidac = Aplikace == APLIKACE_HLIDAC || Program_Je_Hlidac;
@@ -72,11 +75,15 @@ void Nacti_Ini(const std::string& Nazev_Zalohy) {
     const std::string okno = Sekce_Okna(Nazev_Zalohy);
     Ini.X = f.Cist_Cislo(okno, "X", 0);
     Ini.Y = f.Cist_Cislo(okno, "Y", 0);
-    if (Je_Hlidac)
+    if (Je_Hlidac) {
       // A negative limit would make every fresh run hung. The watchdog under another file
       // name keeps the watchdog's limit: with none it would end every running backup.
       Ini.Doba_Necinnosti = Cislo_S_Vychozim(f, Pocitac + " - " + APLIKACE_HLIDAC,
                                              CZ("Doba nečinnosti"), 1, true);
+      // Optional and never written back: a key that is not there means no command.
+      Prikaz_Pri_Udalosti =
+          f.Cist_Text(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Příkaz při události"), "");
+    }
   } catch (...) {
     // What was read so far stays; the rest keeps its zero value.
   }

@@ -5,6 +5,7 @@
 
 #include "config/IniSoubor.h"
 #include "log/Logovani.h"
+#include "log/Udalosti.h"
 #include "sql/SQLUnit.h"
 #include "sql/mysql.h"
 #include "ui/Aplikace.h"
@@ -141,6 +142,14 @@ void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   const std::string Zprava =
       CZ("Řídící databázi \"") + Ini.Databaze.Database + CZ("\" se nepodařilo otevřít...");
   Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby + ")"));
+  if (Aplikace == APLIKACE_HLIDAC || Program_Je_Hlidac) {
+    TUdalost U;
+    U.Druh = Udalost_Start_Selhal;
+    U.Text = Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby + ")");
+    U.Zaloha = Nazev_Zalohy;
+    U.Pocitac = Pocitac;
+    Ohlasit_Udalost(U);
+  }
   Zprava_A_Konec(Zprava);
 }
 

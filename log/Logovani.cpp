@@ -1,5 +1,7 @@
 #include "log/Logovani.h"
 
+#include <mutex>
+
 #include "platform/Log_Soubor.h"
 #include "platform/Platforma.h"
 #include "util/Datum.h"
@@ -94,6 +96,10 @@ void Log_Zavrit(TLog& Log) {
 }
 
 void Log_Zapsat(TLog& Log, const std::string& Zprava) {
+  // Lines also come from the threads that watch the event commands: one line at a time.
+  // Recursive, so a call from inside a write reaches the check below.
+  static std::recursive_mutex Zamek;
+  const std::lock_guard<std::recursive_mutex> Drzeno(Zamek);
   // A call made while this log writes a line (from inside that write) is dropped.
   if (Log.Otevreno) return;
   Log_Otevrit(Log);

@@ -96,12 +96,16 @@ bool Chyba_Chybejici_Polozky(DWORD Chyba);
 bool Nahradit_Soubor(const std::wstring& Cil, const std::wstring& Nahrada);
 
 // The system calls whose failures only Windows itself shows (a file held by a scanner,
-// an object of an elevated copy refused to a normal one). Everything above calls them
-// through this table, so a test can make them fail as Windows does.
+// an object of an elevated copy refused to a normal one), and the event log, which Wine
+// keeps nowhere. Everything above calls them through this table, so a test can make
+// them fail as Windows does, or see what the event log was handed.
 struct TVolani_Windows {
   decltype(&::ReplaceFileW) ReplaceFileW = &::ReplaceFileW;
   decltype(&::MoveFileExW) MoveFileExW = &::MoveFileExW;
   decltype(&::CreateEventW) CreateEventW = &::CreateEventW;
+  decltype(&::RegisterEventSourceW) RegisterEventSourceW = &::RegisterEventSourceW;
+  decltype(&::ReportEventW) ReportEventW = &::ReportEventW;
+  decltype(&::DeregisterEventSource) DeregisterEventSource = &::DeregisterEventSource;
 };
 extern TVolani_Windows Volani_Windows;
 

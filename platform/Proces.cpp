@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/Platforma.h"
+#include "platform/Prikaz.h"
+#include "util/Text.h"
 
 namespace platforma {
 
@@ -34,6 +36,22 @@ int Ukoncit_Proces(int64_t Pid, const std::string& Ocekavany_Nazev) {
   if (!Proces_Je_Program(p, Ocekavany_Nazev)) return 3;
   const int vysledek = Ukoncit_Otevreny_Proces(p);
   return vysledek == 4 ? 3 : vysledek;  // no access counts as not found here
+}
+
+void Ohlasit_Konec_Prikazu(const std::function<void(const std::string&)>& Po_Konci, bool Ukoncen,
+                           int Limit_ms, int Kod, int Signal) {
+  std::string proc;
+  if (Ukoncen)
+    proc = CZ("neskončil do ") + std::to_string((Limit_ms + 999) / 1000) + CZ(" s, ukončen");
+  else if (Signal != 0)
+    proc = CZ("ukončen signálem ") + std::to_string(Signal);
+  else if (Kod != 0)
+    proc = CZ("skončil s kódem ") + std::to_string(Kod);
+  try {
+    if (Po_Konci) Po_Konci(proc);
+  } catch (...) {
+    // The caller's report failed: the command has ended all the same.
+  }
 }
 
 }  // namespace platforma

@@ -50,7 +50,8 @@ void Sklidit_Potomka(pid_t pid) {
 // Starts the child; its id, or 0 on failure with the system's reason in Duvod when
 // given. The caller waits for it or has it reaped.
 pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>& Argumenty,
-                      bool Na_Pozadi, std::string* Duvod, const std::string& Slozka = std::string()) {
+                      bool Na_Pozadi, std::string* Duvod, const std::string& Slozka = std::string(),
+                      char* const* Prostredi = environ) {
   auto Selhalo = [Duvod](int Chyba) -> pid_t {
     if (Duvod) *Duvod = Utf8_Na_Cp1250(std::strerror(Chyba));
     return 0;
@@ -100,7 +101,7 @@ pid_t Spustit_Potomka(const std::string& Program, const std::vector<std::string>
   // posix_spawn reports a program that cannot be run (missing, not executable, a bad
   // interpreter) by the error of its exec.
   const int chyba = pripraveno ? posix_spawn(&pid, program.c_str(), &akce, &atributy, argv.data(),
-                                             environ)
+                                             Prostredi)
                                : ENOMEM;
   posix_spawnattr_destroy(&atributy);
   posix_spawn_file_actions_destroy(&akce);
@@ -137,6 +138,60 @@ int Spustit_A_Pockat(const std::string& Program, const std::vector<std::string>&
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
+}
+
+bool Spustit_Prikaz_Na_Pozadi(const std::string& Prikaz, const TPromenne_Prostredi& Promenne,
+                              int Limit_ms, std::function<void(const std::string&)> Po_Konci,
+                              std::string& Duvod) {
+  pid_t pid = 0;
+  try {
+    // The caller's environment without the names given, then those names.
+    std::vector<std::string> prostredi;
+    std::vector<std::string> nazvy;
+    for (const auto& [Nazev, Hodnota] : Promenne) {
+      nazvy.push_back(Cp1250_Na_Utf8(Nazev) + "=");
+      prostredi.push_back(nazvy.back() + Cp1250_Na_Utf8(Hodnota));
+    }
+    for (char** e = environ; e && *e; ++e) {
+      const std::string_view polozka(*e);
+      bool nahrazena = false;
+      for (const std::string& n : nazvy) nahrazena = nahrazena || polozka.starts_with(n);
+      if (!nahrazena) prostredi.emplace_back(polozka);
+    }
+    std::vector<char*> env;
+    for (std::string& p : prostredi) env.push_back(p.data());
+    env.push_back(nullptr);
+    // Its own session, so its process group is its own and ends with it at the limit.
+    pid = Spustit_Potomka("/bin/sh", {"sh", "-c", Prikaz}, true, &Duvod, std::string(), env.data());
+    if (pid <= 0) return false;
+    std::thread([pid, Limit_ms, Po_Konci = std::move(Po_Konci)] {
+      const auto konec = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit_ms);
+      int stav = 0;
+      bool ukoncen = false;
+      for (;;) {
+        const pid_t r = ::waitpid(pid, &stav, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return;  // not ours to wait for any more: nothing to tell
+        if (std::chrono::steady_clock::now() >= konec) {
+          ::kill(-pid, SIGKILL);
+          while (::waitpid(pid, &stav, 0) < 0 && errno == EINTR) {
+          }
+          ukoncen = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      Ohlasit_Konec_Prikazu(Po_Konci, ukoncen, Limit_ms, WIFEXITED(stav) ? WEXITSTATUS(stav) : 0,
+                            WIFSIGNALED(stav) ? WTERMSIG(stav) : 0);
+    }).detach();
+    return true;
+  } catch (...) {
+    // No thread to be had: the command runs on unwatched, as a child that is never
+    // waited for.
+    if (pid > 0) return true;
+    Duvod = Utf8_Na_Cp1250(std::strerror(ENOMEM));
+    return false;
+  }
 }
 
 namespace {

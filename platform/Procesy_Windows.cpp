@@ -4,6 +4,8 @@
 #include "platform/Prikaz.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,6 +169,91 @@ int Spustit_A_Pockat(const std::string& Program, const std::vector<std::string>&
   }
   CloseHandle(h);
   return vysledek;
+}
+
+bool Spustit_Prikaz_Na_Pozadi(const std::string& Prikaz, const TPromenne_Prostredi& Promenne,
+                              int Limit_ms, std::function<void(const std::string&)> Po_Konci,
+                              std::string& Duvod) {
+  HANDLE uloha = nullptr;
+  PROCESS_INFORMATION pi{};
+  try {
+    // The caller's environment without the names given (case aside, as Windows compares
+    // them), then those names; each entry ended by a zero, the block by another.
+    std::vector<std::wstring> nazvy;
+    std::wstring blok;
+    for (const auto& [Nazev, Hodnota] : Promenne) {
+      nazvy.push_back(Siroky_Text(Nazev) + L"=");
+      blok += nazvy.back() + Siroky_Text(Hodnota);
+      blok.push_back(L'\0');
+    }
+    if (wchar_t* puvodni = GetEnvironmentStringsW()) {
+      for (const wchar_t* e = puvodni; *e; e += wcslen(e) + 1) {
+        const std::wstring_view polozka(e);
+        bool nahrazena = false;
+        for (const std::wstring& n : nazvy)
+          nahrazena = nahrazena ||
+                      (polozka.size() >= n.size() &&
+                       std::equal(n.begin(), n.end(), polozka.begin(), [](wchar_t a, wchar_t b) {
+                         return std::towupper(a) == std::towupper(b);
+                       }));
+        if (!nahrazena) {
+          blok += polozka;
+          blok.push_back(L'\0');
+        }
+      }
+      FreeEnvironmentStringsW(puvodni);
+    }
+    blok.push_back(L'\0');
+    std::wstring radek = Siroky_Text(Prikaz);  // CreateProcessW may write into it
+    radek.push_back(L'\0');
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    // Suspended until it is in its job, so nothing it starts escapes the limit's end.
+    DWORD priznaky = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | Mimo_Ulohu();
+    BOOL ok = CreateProcessW(nullptr, radek.data(), nullptr, nullptr, FALSE, priznaky, blok.data(),
+                             nullptr, &si, &pi);
+    DWORD chyba = GetLastError();
+    if (!ok && chyba == ERROR_ACCESS_DENIED && (priznaky & CREATE_BREAKAWAY_FROM_JOB)) {
+      ok = CreateProcessW(nullptr, radek.data(), nullptr, nullptr, FALSE,
+                          priznaky & ~CREATE_BREAKAWAY_FROM_JOB, blok.data(), nullptr, &si, &pi);
+      chyba = GetLastError();
+    }
+    if (!ok) {
+      Duvod = Text_Chyby(chyba);
+      return false;
+    }
+    uloha = CreateJobObjectW(nullptr, nullptr);
+    if (uloha != nullptr && !AssignProcessToJobObject(uloha, pi.hProcess)) {
+      CloseHandle(uloha);  // a job that allows no inner one: the process alone is ended
+      uloha = nullptr;
+    }
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+    const HANDLE proces = pi.hProcess;
+    std::thread([proces, uloha, Limit_ms, Po_Konci = std::move(Po_Konci)] {
+      bool ukoncen = false;
+      DWORD kod = 0;
+      if (WaitForSingleObject(proces, Limit_ms < 0 ? 0 : static_cast<DWORD>(Limit_ms)) !=
+          WAIT_OBJECT_0) {
+        if (uloha == nullptr || !TerminateJobObject(uloha, 1)) TerminateProcess(proces, 1);
+        WaitForSingleObject(proces, 5000);
+        ukoncen = true;
+      } else if (!GetExitCodeProcess(proces, &kod)) {
+        kod = 0;
+      }
+      CloseHandle(proces);
+      if (uloha != nullptr) CloseHandle(uloha);
+      Ohlasit_Konec_Prikazu(Po_Konci, ukoncen, Limit_ms, static_cast<int>(kod), 0);
+    }).detach();
+    return true;
+  } catch (...) {
+    // No thread to be had: the command runs on unwatched.
+    if (pi.hProcess != nullptr) return true;
+    Duvod = Text_Chyby(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
 }
 
 namespace {

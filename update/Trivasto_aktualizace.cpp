@@ -15,6 +15,11 @@
 //       the list and every file with the minisign secret key KLIC; a key with a
 //       password reads it from the first line of standard input. Prints one line per
 //       file (name, date); exit code 0, 1 on failure (the reason on standard error).
+//   Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]
+//       registers the watchdog's event source in the Windows event log, with the
+//       message table of PROGRAM (Trivasto_hlidac.exe in this program's folder when not
+//       given). Needs an administrator; run again after the folder moves. Nothing to do
+//       on Linux. Exit code 0, 1 on failure (the reason on standard error).
 
 #include <cstdio>
 #include <string>
@@ -22,6 +27,7 @@
 
 #include "platform/Platforma.h"
 #include "platform/Soubory_Aktualizace.h"
+#include "platform/Udalosti_Systemu.h"
 #include "ui/Aplikace.h"
 #include "update/Instalace_Software_Class.h"
 #include "update/Publikace.h"
@@ -44,7 +50,8 @@ int Pouziti() {
       "Pouziti:\n"
       "  Trivasto_aktualizace.exe test APLIKACE\n"
       "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n"
-      "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC\n");
+      "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC\n"
+      "  Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]\n");
   return 2;
 }
 
@@ -69,9 +76,24 @@ int Publikovat(const std::string& Slozka, const std::string& Klic) {
   return 0;
 }
 
+int Registrovat_Udalosti(const std::string& Program) {
+  std::string duvod;
+  if (platforma::Registrovat_Zdroj_Udalosti(Program, duvod) != 0) {
+    Vypsat_Chybu("Trivasto_aktualizace.exe: " + Cp1250_Na_Utf8(duvod) + "\n");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "registrovat-udalosti") {
+    const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);
+    if (a.size() > 3) return Pouziti();
+    return Registrovat_Udalosti(a.size() == 3 ? Utf8_Na_Cp1250(a[2])
+                                              : V_Adresari(Adresar_Programu(), "Trivasto_hlidac.exe"));
+  }
   if (argc < 3) return Pouziti();
   const std::string prikaz = argv[1];
   if (prikaz == "publikovat") {

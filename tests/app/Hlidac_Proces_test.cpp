@@ -168,6 +168,28 @@ TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
             test::hlidac::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
 }
 
+TEST_F(Hlidac_Proces, RecoveredHangRunsTheCommandOfTheIniWithTheEventsFields) {
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Zaseknuty_Beh("data", P1, P2);
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  const fs::path Vystup = Adresar / "udalost.txt";
+  const std::string Klic = CZ("Příkaz při události") + "=printf '%s|%s|%s|%s\\n' \"$TRIVASTO_UDALOST\" "
+                           "\"$TRIVASTO_ZALOHA\" \"$TRIVASTO_POCITAC\" \"$TRIVASTO_PROCESY\" >> '" +
+                           Vystup.string() + "'\r\n";
+  test::Zapsat(Adresar / "Trivasto.ini", test::hlidac::Ini_Pred_Behem(Pc, Databaze, 0) + Klic);
+
+  QProcess& P = Spustit_Hlidace("data");
+  ASSERT_TRUE(Dockat_Konce(P, 90)) << P.readAllStandardError().toStdString();
+  EXPECT_TRUE(Skoncil(P1));
+  EXPECT_EQ(test::Dockat_Obsahu(Vystup, 30),
+            "1001|DATA|" + Pc8 + "|" + std::to_string(P1) + ", " + std::to_string(P2) + "\n");
+  // Read, never written back: the key stands once, as the administrator wrote it.
+  const std::string Ini = test::Precist(Adresar / "Trivasto.ini");
+  EXPECT_EQ(Ini.find(Klic), Ini.rfind(Klic));
+  EXPECT_NE(Ini.find(Klic), std::string::npos);
+  EXPECT_FALSE(fs::exists(Log_Soubor("DATA", "_ERRORS.log")));
+}
+
 TEST_F(Hlidac_Proces, RenamedWatchdogKeepsTheLimitAndRestartsAHangOnceThoughTheNewRecordTakes45s) {
   // The 64-bit program beside the old one under a name of its own, and no limit written
   // yet: the watchdog's limit of one minute, so the restarted backup is left its time.
@@ -291,7 +313,12 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
             test::hlidac::OK_Start_A_Konec("NIKDE"));
 
   // No database name: no connection is tried; the opening's own text stands in the line.
-  test::Zapsat(Adresar / "Trivasto.ini", "");
+  // The event of the failed start reaches the command (the only key of the file).
+  const fs::path Vystup = Adresar / "udalost.txt";
+  test::Zapsat(Adresar / "Trivasto.ini",
+               "[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" + CZ("Příkaz při události") +
+                   "=printf '%s|%s|%s' \"$TRIVASTO_UDALOST\" \"$TRIVASTO_ZALOHA\" \"$TRIVASTO_TEXT\" > '" +
+                   Vystup.string() + "'\r\n");
   QElapsedTimer Hodiny;
   Hodiny.start();
   QProcess& Bez_Db = Spustit_Hlidace("bezdb");
@@ -304,6 +331,7 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   EXPECT_EQ(test::hlidac::Zpravy(test::Precist(Log_Soubor("BEZDB", "_ERRORS.log"))),
             std::vector<std::string>{test::hlidac::Bez_Databaze()});
   EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
+  EXPECT_EQ(test::Dockat_Obsahu(Vystup, 30), "1009|BEZDB|" + Cp1250_Na_Utf8(test::hlidac::Bez_Databaze()));
 }
 
 // The newest state letter of a process ("S", "Z", ...); empty when it is gone.

@@ -24,8 +24,10 @@
 #include "app/Zastupce_Linux.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
+#include "common/Zurnal_Linux.h"
 #include "config/IniSoubor.h"
 #include "log/Logovani.h"
+#include "log/Udalosti.h"
 #include "sql/SQL_Pomocnik.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -87,6 +89,11 @@ class Hlidac : public test::Databazovy_Test {
     std::filesystem::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
     std::filesystem::copy_file("/bin/sleep", Adresar / "jiny_program");
 
+    // The events reach a journal of the test's own, never the machine's.
+    Zurnal = std::make_unique<test::Prijemce_Datagramu>(Adresar / "journal");
+    platforma::Soket_Zurnalu = (Adresar / "journal").string();
+    platforma::Soket_Syslogu = (Adresar / "no-syslog").string();
+
     Okno = std::make_unique<TForm1>(std::vector<std::string>{"data"});
     Okno->Nazev_Zalohy = "DATA";
     Q(*Okno).show();
@@ -99,6 +106,9 @@ class Hlidac : public test::Databazovy_Test {
 
   void TearDown() override {
     Okno.reset();
+    Prikaz_Pri_Udalosti.clear();
+    platforma::Soket_Zurnalu = "/run/systemd/journal/socket";
+    platforma::Soket_Syslogu = "/dev/log";
     Monotonni_ms = Puvodni_Hodiny;
     Ukoncit_Proces_Behu = platforma::Ukoncit_Otevreny_Proces;
     Otevrit_Proces_Behu = platforma::Otevrit_Proces;
@@ -155,6 +165,13 @@ class Hlidac : public test::Databazovy_Test {
     Okno->Timer_Aktivity->Spustit();
   }
 
+  // The events the journal received since the last call: their fields.
+  std::vector<std::map<std::string, std::string>> Udalosti() {
+    std::vector<std::map<std::string, std::string>> V;
+    for (const std::string& D : Zurnal->Prijate()) V.push_back(test::Pole_Zurnalu(D));
+    return V;
+  }
+
   std::vector<std::string> OK() const { return Radky(Adresar / "OK.log"); }
   std::vector<std::string> Chyby() const { return Radky(Adresar / "ERRORS.log"); }
 
@@ -165,6 +182,7 @@ class Hlidac : public test::Databazovy_Test {
   int Celkem_Sekund = 0;
   std::vector<int64_t> Procesy;
   const std::function<int64_t()> Puvodni_Hodiny = Monotonni_ms;
+  std::unique_ptr<test::Prijemce_Datagramu> Zurnal;
 };
 
 // ---- the job lookup ----
@@ -458,7 +476,6 @@ TEST_F(Hlidac, ConnectionDroppedByTheServerIsRepairedWithoutAnErrorLine) {
   EXPECT_EQ(Pauzy[0].Text, "Kontroluji záložní aplikaci... OK...");
 }
 
-}  // namespace
 
 // ---- whose processes are ended ----
 
@@ -838,3 +855,131 @@ TEST_F(Hlidac, ProcessThatCannotBeExaminedGetsNoSecondBackupBesideIt) {
                         ") zálohy DATA nelze ukončit: proces nelze prověřit; zálohu znovu nespouštím...");
   EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
 }
+
+// ---- the events ----
+
+TEST_F(Hlidac, RecoveredHangGivesOneEventWithItsFieldsAndRunsTheCommandOnce) {
+  int64_t Ted = 1000000;
+  Monotonni_ms = [&] { return Ted; };
+  const std::filesystem::path Vystup = Adresar / "prikaz.txt";
+  Prikaz_Pri_Udalosti = Utf8_Na_Cp1250(
+      "printf '%s|%s|%s|%s|%s\\n' \"$TRIVASTO_UDALOST\" \"$TRIVASTO_ZALOHA\" \"$TRIVASTO_POCITAC\" "
+      "\"$TRIVASTO_PROCESY\" \"$TRIVASTO_TEXT\" >> '" + Vystup.string() + "'");
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Beh("0000-00-00 00:00:00", 3600, P1, P2);
+  Sledovat(false);
+  Okno->Timer_AktivityTimer();
+  ASSERT_EQ(OK().size(), 6u) << (Chyby().empty() ? "" : Chyby()[0]);
+  EXPECT_TRUE(Pockat_Na_Konec(P1));
+
+  const auto U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1001");
+  EXPECT_EQ(U[0].at("PRIORITY"), "4");
+  EXPECT_EQ(U[0].at("TRIVASTO_ZALOHA"), "DATA");
+  EXPECT_EQ(U[0].at("TRIVASTO_POCITAC"), "PC1");
+  const std::string Procesy = std::to_string(P1) + ", " + std::to_string(P2);
+  EXPECT_EQ(U[0].at("TRIVASTO_PROCESY"), Procesy);
+  const int Necinnost = std::stoi(U[0].at("TRIVASTO_NECINNOST"));
+  EXPECT_GE(Necinnost, 3600);
+  EXPECT_LT(Necinnost, 3700);
+  EXPECT_EQ(U[0].at("TRIVASTO_POSLEDNI_AKTIVITA").size(), 19u);  // YYYY-MM-DD HH:MM:SS
+  const std::string& Text = U[0].at("MESSAGE");
+  EXPECT_EQ(Text.rfind("Záloha DATA byla nečinná ", 0), 0u) << Text;
+  EXPECT_EQ(U[0].at("SYSLOG_IDENTIFIER"), "Trivasto_hlidac.exe");
+
+  const std::string Radek = test::Dockat_Obsahu(Vystup, 30);
+  EXPECT_EQ(Radek, "1001|DATA|PC1|" + Procesy + "|" + Text + "\n");
+
+  // The next checks, the started backup not yet in the record: no event, no command.
+  for (int i = 0; i < 3; ++i) {
+    Ted += 10000;
+    Okno->Timer_AktivityTimer();
+  }
+  EXPECT_TRUE(Udalosti().empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(test::Precist(Vystup), Radek);
+  EXPECT_TRUE(Chyby().empty());
+}
+
+TEST_F(Hlidac, FailedRecoveryGivesOneEventAcrossTheChecksThatMeetIt) {
+  int64_t Ted = 1000000;
+  Monotonni_ms = [&] { return Ted; };
+  Ukoncit_Proces_Behu = [](platforma::TProces&) { return 2; };  // the system refuses
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  Beh("0000-00-00 00:00:00", 3600, P1, P2);
+  Sledovat(false);
+  for (int i = 0; i < 3; ++i) {
+    Okno->Timer_AktivityTimer();
+    Ted += 61000;
+  }
+  const auto U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1002");
+  EXPECT_EQ(U[0].at("PRIORITY"), "3");
+  EXPECT_EQ(U[0].at("MESSAGE"), "Proces TRIVASTO.EXE (PID " + std::to_string(P1) +
+                                    ") zálohy DATA nelze ukončit: systém ukončení odmítl; "
+                                    "zálohu znovu nespouštím...");
+  EXPECT_TRUE(Proces_Bezi(P1));
+}
+
+TEST_F(Hlidac, CommandThatFailsGivesOneErrorLineAndTheWatchGoesOn) {
+  Prikaz_Pri_Udalosti = "exit 5";
+  Beh("0000-00-00 00:00:00", 3600, 0, 0);
+  Sledovat(true);  // a remote job's hang: observed only
+  Okno->Timer_AktivityTimer();
+  const auto U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1006");
+  EXPECT_TRUE(test::Dockat([this] { return !Chyby().empty(); }, 30, 20));
+  EXPECT_EQ(Chyby(), (std::vector<std::string>{"Příkaz při události 1006 skončil s kódem 5..."}));
+  EXPECT_TRUE(Okno->Timer_Konec->Bezi());
+}
+
+TEST_F(Hlidac, DatabaseOutageBeyondTheLimitGivesOneEventAndOneWhenItAnswers) {
+  int64_t Ted = 1000000;
+  Monotonni_ms = [&] { return Ted; };
+  Beh("0000-00-00 00:00:00", 5, 0, 0);
+  Sledovat(false);
+  test::Provest(Relace, "rename table trivasto_log to trivasto_log_pryc");
+  // Failures within the limit (a minute): none; past it, one, however long it lasts.
+  for (int i = 0; i < 6; ++i) {
+    Okno->Timer_AktivityTimer();
+    Ted += 10000;
+  }
+  EXPECT_TRUE(Udalosti().empty());
+  for (int i = 0; i < 3; ++i) {
+    Okno->Timer_AktivityTimer();
+    Ted += 10000;
+  }
+  auto U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1007");
+  EXPECT_EQ(U[0].at("PRIORITY"), "3");
+  EXPECT_EQ(U[0].at("MESSAGE"), "Chyba při čtení řídící databáze (záloha DATA)...");
+
+  test::Provest(Relace, "rename table trivasto_log_pryc to trivasto_log");
+  Okno->Timer_AktivityTimer();
+  Okno->Timer_AktivityTimer();
+  U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1008");
+  EXPECT_EQ(U[0].at("PRIORITY"), "6");
+
+  // A short failure afterwards says nothing.
+  test::Provest(Relace, "rename table trivasto_log to trivasto_log_pryc");
+  Okno->Timer_AktivityTimer();
+  test::Provest(Relace, "rename table trivasto_log_pryc to trivasto_log");
+  Okno->Timer_AktivityTimer();
+  EXPECT_TRUE(Udalosti().empty());
+}
+
+TEST_F(Hlidac, LookupThatFindsNoJobGivesTheStartEvent) {
+  Okno->Nacti_Zalohu();
+  const auto U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1009");
+  EXPECT_EQ(U[0].at("MESSAGE"), "V řídící databázi \"" + Databaze + "\" nebyl nalezen žádný adekvátní záznam...");
+}
+
+}  // namespace

@@ -259,6 +259,29 @@ TEST_F(Hlidac_Windows, HungLocalBackupIsEndedByItsIdsAndStartedAgainUnderACzechN
             h::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
 }
 
+TEST_F(Hlidac_Windows, RecoveredHangRunsTheCommandOfTheIniWithTheEventsFields) {
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("data", Z));
+  Zaseknuty_Beh("data", Z);
+  const fs::path Pomocnik = Z_U8(Cp1250_Na_Utf8(Adresar_Programu())) / "trivasto_windows_pomocnik.exe";
+  const fs::path Vystup = Adresar / "udalost.txt";
+  // A line that begins and ends with a quote, inside the pair of quotes that an INI value
+  // loses as it is read.
+  test::Zapsat(Adresar / "Trivasto.ini",
+               h::Ini_Pred_Behem(Pc, Databaze, 0) + CZ("Příkaz při události") + "=\"\"" +
+                   Utf8_Na_Cp1250(U8(Pomocnik)) + "\" prostredi \"" + Utf8_Na_Cp1250(U8(Vystup)) +
+                   "\"\"\r\n");
+
+  const auto P = Hlidac("data");
+  ASSERT_TRUE(P->Skoncil(180)) << "still watching; OK log:\n" << test::Precist(Log_Soubor("DATA", "_OK.log"));
+  EXPECT_TRUE(Z.Kopie_Skoncila(30));
+  // The event's ID, job, computer and text, then the command's own process id.
+  const std::string Radek = test::Dockat_Obsahu(Vystup, 60);
+  const std::string Zacatek = "1001|DATA|" + Cp1250_Na_Utf8(Pc) + "|Záloha DATA byla nečinná ";
+  EXPECT_EQ(Radek.substr(0, Zacatek.size()), Zacatek) << Radek;
+  EXPECT_TRUE(Log("DATA", "_ERRORS.log").empty()) << Cp1250_Na_Utf8(Log("DATA", "_ERRORS.log")[0]);
+}
+
 // An administrator copies the whole program folder into the family's folder, answering
 // "replace" to everything: no file of the family changes, and the watchdog there, with no
 // setting, passes the family's 32-bit client library by and does its work.

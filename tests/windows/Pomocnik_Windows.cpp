@@ -36,6 +36,8 @@
 #include <aclapi.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 
 #include "platform/Platforma.h"
@@ -131,6 +133,24 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring prikaz = argv[1];
   if (prikaz == L"spat") {
     Sleep(120000);
+    return 0;
+  }
+  if (prikaz == L"prostredi" && (argc == 3 || argc == 4)) {
+    // An event's command: the event's variables (UTF-8) and this process's id, then,
+    // with "spat", a command that hangs.
+    std::string radek;
+    for (const wchar_t* n : {L"TRIVASTO_UDALOST", L"TRIVASTO_ZALOHA", L"TRIVASTO_POCITAC", L"TRIVASTO_TEXT"}) {
+      const wchar_t* h = _wgetenv(n);
+      radek += (h ? platforma::Utf8_Text(h, wcslen(h)) : std::string("-")) + "|";
+    }
+    radek += std::to_string(GetCurrentProcessId());
+    const std::wstring docasny = std::wstring(argv[2]) + L".tmp";
+    if (FILE* f = _wfopen(docasny.c_str(), L"wb")) {
+      std::fwrite(radek.data(), 1, radek.size(), f);
+      std::fclose(f);
+      MoveFileExW(docasny.c_str(), argv[2], MOVEFILE_REPLACE_EXISTING);
+    }
+    if (argc == 4) Sleep(120000);
     return 0;
   }
   if (prikaz == L"zamknout" && argc == 3) {
