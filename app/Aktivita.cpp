@@ -48,12 +48,14 @@ bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B) {
   return true;
 }
 
+// How long a report that stays true is not repeated: the limit, a minute at least.
+int64_t Interval_Hlaseni_ms() { return std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000; }
+
 }  // namespace
 
 void TForm1::Chyba_Jednou(const std::string& Text) {
   const int64_t Ted = Monotonni_ms();
-  const int64_t Interval_ms = std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000;
-  if (Text != Posledni_Hlaseni || Ted - Posledni_Hlaseni_ms >= Interval_ms) {
+  if (Text != Posledni_Hlaseni || Ted - Posledni_Hlaseni_ms >= Interval_Hlaseni_ms()) {
     Log_Zapsat(Log_Chyby, Text);
     Posledni_Hlaseni = Text;
     Posledni_Hlaseni_ms = Ted;
@@ -77,8 +79,7 @@ void TForm1::Ohlasit_Jednou(const std::string& Klic, const TUdalost& U) {
 void TForm1::Databaze_Neodpovida(const std::string& Text) {
   const int64_t Ted = Monotonni_ms();
   if (Nedostupna_Od_ms < 0) Nedostupna_Od_ms = Ted;
-  const int64_t Limit_ms = std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000;
-  if (Nedostupnost_Ohlasena || Ted - Nedostupna_Od_ms < Limit_ms) return;
+  if (Nedostupnost_Ohlasena || Ted - Nedostupna_Od_ms < Interval_Hlaseni_ms()) return;
   Nedostupnost_Ohlasena = true;
   Ohlasit_Udalost(Udalost(Udalost_Databaze_Nedostupna, Text));
 }

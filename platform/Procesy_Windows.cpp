@@ -36,6 +36,22 @@ DWORD Mimo_Ulohu() {
   return CREATE_BREAKAWAY_FROM_JOB;
 }
 
+// CreateProcessW as asked; a job further out that lets no child go refuses the breakaway
+// (ERROR_ACCESS_DENIED), and the program is then started inside it. ERROR_SUCCESS, or the
+// system's error of the start.
+DWORD Vytvorit(const wchar_t* Program, std::wstring& Radek, bool Dedit, DWORD Priznaky, void* Prostredi,
+               const wchar_t* Slozka, STARTUPINFOW& Si, PROCESS_INFORMATION& Pi) {
+  BOOL ok = CreateProcessW(Program, Radek.data(), nullptr, nullptr, Dedit, Priznaky, Prostredi, Slozka,
+                           &Si, &Pi);
+  DWORD chyba = ok ? ERROR_SUCCESS : GetLastError();
+  if (!ok && chyba == ERROR_ACCESS_DENIED && (Priznaky & CREATE_BREAKAWAY_FROM_JOB)) {
+    ok = CreateProcessW(Program, Radek.data(), nullptr, nullptr, Dedit, Priznaky & ~CREATE_BREAKAWAY_FROM_JOB,
+                        Prostredi, Slozka, &Si, &Pi);
+    chyba = ok ? ERROR_SUCCESS : GetLastError();
+  }
+  return chyba;
+}
+
 // CreateProcessW with the command line as it stands: the caller's environment, the
 // folder Slozka (the caller's when empty); the window shown normally or hidden as asked,
 // or left to the program's own choice. No handle is inherited but the standard ones
@@ -89,19 +105,10 @@ HANDLE Vytvorit_Proces(const std::string& Program, const std::string& Radek, boo
   if (slozka.size() >= MAX_PATH - 1) slozka.clear();
   // The program is named besides the line, so the line's first element is never
   // searched for along the path.
-  BOOL ok = CreateProcessW(program.c_str(), radek.data(), nullptr, nullptr, Proudy != nullptr,
-                           Priznaky, nullptr, slozka.empty() ? nullptr : slozka.c_str(),
-                           &six.StartupInfo, &pi);
-  DWORD chyba = GetLastError();
-  // A job further out that lets no child go refuses the breakaway: started inside then.
-  if (!ok && chyba == ERROR_ACCESS_DENIED && (Priznaky & CREATE_BREAKAWAY_FROM_JOB)) {
-    ok = CreateProcessW(program.c_str(), radek.data(), nullptr, nullptr, Proudy != nullptr,
-                        Priznaky & ~CREATE_BREAKAWAY_FROM_JOB, nullptr,
-                        slozka.empty() ? nullptr : slozka.c_str(), &six.StartupInfo, &pi);
-    chyba = GetLastError();
-  }
+  const DWORD chyba = Vytvorit(program.c_str(), radek, Proudy != nullptr, Priznaky, nullptr,
+                               slozka.empty() ? nullptr : slozka.c_str(), six.StartupInfo, pi);
   if (six.lpAttributeList != nullptr) DeleteProcThreadAttributeList(six.lpAttributeList);
-  if (!ok) {
+  if (chyba != ERROR_SUCCESS) {
     if (Duvod) *Duvod = Text_Chyby(chyba);
     return nullptr;
   }
@@ -212,15 +219,8 @@ bool Spustit_Prikaz_Na_Pozadi(const std::string& Prikaz, const TPromenne_Prostre
     si.wShowWindow = SW_HIDE;
     // Suspended until it is in its job, so nothing it starts escapes the limit's end.
     DWORD priznaky = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | Mimo_Ulohu();
-    BOOL ok = CreateProcessW(nullptr, radek.data(), nullptr, nullptr, FALSE, priznaky, blok.data(),
-                             nullptr, &si, &pi);
-    DWORD chyba = GetLastError();
-    if (!ok && chyba == ERROR_ACCESS_DENIED && (priznaky & CREATE_BREAKAWAY_FROM_JOB)) {
-      ok = CreateProcessW(nullptr, radek.data(), nullptr, nullptr, FALSE,
-                          priznaky & ~CREATE_BREAKAWAY_FROM_JOB, blok.data(), nullptr, &si, &pi);
-      chyba = GetLastError();
-    }
-    if (!ok) {
+    const DWORD chyba = Vytvorit(nullptr, radek, false, priznaky, blok.data(), nullptr, si, pi);
+    if (chyba != ERROR_SUCCESS) {
       Duvod = Text_Chyby(chyba);
       return false;
     }
@@ -282,9 +282,15 @@ struct TZakladni_Informace {
 };
 using TNtQueryInformationProcess = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
 
-bool Zakladni_Informace(HANDLE Proces, TZakladni_Informace& Info) {
+// The system's query of a process, looked up once; null where ntdll has none.
+TNtQueryInformationProcess Dotaz_Procesu() {
   static const auto dotaz = reinterpret_cast<TNtQueryInformationProcess>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  return dotaz;
+}
+
+bool Zakladni_Informace(HANDLE Proces, TZakladni_Informace& Info) {
+  const auto dotaz = Dotaz_Procesu();
   ULONG delka = 0;
   return dotaz != nullptr && dotaz(Proces, 0, &Info, sizeof Info, &delka) >= 0;
 }
@@ -327,8 +333,7 @@ bool Prikazovy_Radek_Procesu(HANDLE Proces, std::wstring& Radek) {
 // elevated process of the same user grants a normal one; false where the system does
 // not know the request.
 bool Prikazovy_Radek_Omezene(HANDLE Proces, std::wstring& Radek) {
-  static const auto dotaz = reinterpret_cast<TNtQueryInformationProcess>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  const auto dotaz = Dotaz_Procesu();
   if (dotaz == nullptr) return false;
   constexpr ULONG kProcessCommandLineInformation = 60;
   std::vector<ULONG_PTR> buf(8192);  // aligned for the text's header at its start
@@ -379,28 +384,17 @@ int64_t Milisekundy(const FILETIME& Cas) {
 
 bool Skoncil(HANDLE Proces) { return WaitForSingleObject(Proces, 0) == WAIT_OBJECT_0; }
 
-}  // namespace
-
-void Zavrit_Drzeni_Procesu(intptr_t Drzeni) { CloseHandle(reinterpret_cast<HANDLE>(Drzeni)); }
-
-int Otevrit_Proces(int64_t Pid, TProces& Proces) {
+// Otevrit_Proces without naming a process that cannot be opened (4 leaves Proces empty).
+int Otevrit(DWORD pid, TProces& Proces) {
   Proces = TProces();
-  if (Pid <= 0 || Pid > UINT32_MAX) return 3;
-  const DWORD pid = static_cast<DWORD>(Pid);
   // The handle pins the process: while it is open, the id cannot pass to another one.
   const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
   if (h == nullptr) {
     const DWORD chyba = GetLastError();
     if (chyba == ERROR_INVALID_PARAMETER) return 3;
-    if (chyba != ERROR_ACCESS_DENIED) return 1;
-    // Not to be opened (a service's, another session's), but still named by the list of
-    // processes. Should it end and its id pass on meanwhile, the name is the newcomer's,
-    // and the one refused is gone anyway.
-    Proces.Pid = Pid;
-    Proces.Jmeno = Jmeno_Ze_Seznamu(pid);
-    Proces.Kratke_Jmeno = Proces.Jmeno;
-    return 4;
+    return chyba == ERROR_ACCESS_DENIED ? 4 : 1;
   }
+  const int64_t Pid = pid;
   TProces p;
   p.Pid = Pid;
   p.Drzeni = reinterpret_cast<intptr_t>(h);
@@ -429,6 +423,26 @@ int Otevrit_Proces(int64_t Pid, TProces& Proces) {
   return 0;
 }
 
+}  // namespace
+
+void Zavrit_Drzeni_Procesu(intptr_t Drzeni) { CloseHandle(reinterpret_cast<HANDLE>(Drzeni)); }
+
+int Otevrit_Proces(int64_t Pid, TProces& Proces) {
+  Proces = TProces();
+  if (Pid <= 0 || Pid > UINT32_MAX) return 3;
+  const DWORD pid = static_cast<DWORD>(Pid);
+  const int vysledek = Otevrit(pid, Proces);
+  if (vysledek == 4) {
+    // Not to be opened (a service's, another session's), but still named by the list of
+    // processes. Should it end and its id pass on meanwhile, the name is the newcomer's,
+    // and the one refused is gone anyway.
+    Proces.Pid = Pid;
+    Proces.Jmeno = Jmeno_Ze_Seznamu(pid);
+    Proces.Kratke_Jmeno = Proces.Jmeno;
+  }
+  return vysledek;
+}
+
 bool Procesy_Programu(const std::string& Nazev, std::vector<TProces>& Procesy) {
   Procesy.clear();
   const HANDLE snimek = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -443,11 +457,10 @@ bool Procesy_Programu(const std::string& Nazev, std::vector<TProces>& Procesy) {
   CloseHandle(snimek);
   for (const PROCESSENTRY32W& n : nalezene) {
     TProces p;
-    const int otevreno = Otevrit_Proces(n.th32ProcessID, p);
+    const int otevreno = Otevrit(n.th32ProcessID, p);
     if (otevreno == 3) continue;  // ended meanwhile
     if (otevreno != 0) {
       // Listed, but not to be opened: what the list tells.
-      p = TProces();
       p.Pid = n.th32ProcessID;
       p.Rodic = n.th32ParentProcessID;
     }
