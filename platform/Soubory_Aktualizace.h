@@ -20,7 +20,9 @@ bool Cas_Zmeny_Souboru(const std::string& Cesta, TMistni_Cas& Cas);
 // owner alone until it is whole, that is then renamed over it, so Na is either the old
 // or the whole new file. The copy gets Z's access bits, so it is no more readable than
 // the original, and Z's time of last change. False on failure (Na is then unchanged).
-bool Kopirovat_Soubor(const std::string& Z, const std::string& Na);
+// Bez_Odkazu: Z must be a regular file itself; a link under its name is refused, never
+// followed.
+bool Kopirovat_Soubor(const std::string& Z, const std::string& Na, bool Bez_Odkazu = false);
 
 // Puts the bytes Obsah under the name Na the same way: a temporary file made
 // exclusively beside Na (never through a link) and only its owner's while it is
@@ -43,6 +45,16 @@ int Precist_Soubor_Bez_Odkazu(const std::string& Cesta, std::string& Obsah, int6
 // A new directory inside Adresar that only its owner may enter; its path, empty on
 // failure.
 std::string Vytvorit_Soukromy_Adresar(const std::string& Adresar);
+
+// Makes the directory Cesta new, only its owner's (rwx------; on Windows an access list
+// of the user alone, which what is put into it inherits). An existing entry of the name
+// is never taken over: 0 made; 1 the name is taken (a link or junction, even one that
+// points nowhere, included); 2 another failure.
+int Vytvorit_Novy_Soukromy_Adresar(const std::string& Cesta);
+
+// Whether the entry itself is a symbolic link (on Windows any reparse point: a junction,
+// a link to a file or folder); the link is not followed. False when there is none.
+bool Je_Odkaz(const std::string& Cesta);
 
 // Removes one file (or a symbolic link itself). False on failure.
 bool Smazat_Soubor(const std::string& Cesta);

@@ -73,10 +73,11 @@ bool Nahradit(const std::string& Na, int Prava, TZapis Zapis) {
 
 }  // namespace
 
-bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
+bool Kopirovat_Soubor(const std::string& Z, const std::string& Na, bool Bez_Odkazu) {
   // Non-blocking, so a pipe or device under the name fails the check below instead of
   // waiting for a writer.
-  const int zdroj = ::open(Cp1250_Na_Utf8(Z).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int zdroj = ::open(Cp1250_Na_Utf8(Z).c_str(),
+                           O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (Bez_Odkazu ? O_NOFOLLOW : 0));
   if (zdroj < 0) return false;
   struct stat st {};
   if (::fstat(zdroj, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -161,6 +162,17 @@ std::string Vytvorit_Soukromy_Adresar(const std::string& Adresar) {
   std::string sablona = Cp1250_Na_Utf8(Adresar) + "/.aktualizace_XXXXXX";
   if (::mkdtemp(sablona.data()) == nullptr) return std::string();  // mode 0700
   return Utf8_Na_Cp1250(sablona);
+}
+
+int Vytvorit_Novy_Soukromy_Adresar(const std::string& Cesta) {
+  // mkdir never follows a link of the name: a dangling one gives EEXIST too.
+  if (::mkdir(Cp1250_Na_Utf8(Cesta).c_str(), 0700) == 0) return 0;
+  return errno == EEXIST ? 1 : 2;
+}
+
+bool Je_Odkaz(const std::string& Cesta) {
+  struct stat st {};
+  return ::lstat(Cp1250_Na_Utf8(Cesta).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool Smazat_Soubor(const std::string& Cesta) {

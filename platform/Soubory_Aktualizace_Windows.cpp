@@ -125,8 +125,8 @@ HANDLE Otevrit_Ke_Cteni(const std::string& Cesta, bool Bez_Odkazu) {
 
 }  // namespace
 
-bool Kopirovat_Soubor(const std::string& Z, const std::string& Na) {
-  const HANDLE zdroj = Otevrit_Ke_Cteni(Z, false);
+bool Kopirovat_Soubor(const std::string& Z, const std::string& Na, bool Bez_Odkazu) {
+  const HANDLE zdroj = Otevrit_Ke_Cteni(Z, Bez_Odkazu);
   if (zdroj == INVALID_HANDLE_VALUE) return false;
   // The copy keeps the original's time of last change, as CopyFile does.
   FILETIME zmena{};
@@ -203,18 +203,32 @@ int Precist_Soubor_Bez_Odkazu(const std::string& Cesta, std::string& Obsah, int6
 // A new folder of a name not taken yet, made with an access list of the user alone, which
 // what is downloaded into it inherits from the start.
 std::string Vytvorit_Soukromy_Adresar(const std::string& Adresar) {
-  TJen_Vlastnik jen_vlastnik;
-  if (!jen_vlastnik.Platne()) return std::string();
   for (int pokus = 0; pokus < 100; ++pokus) {
     char jmeno[48];
     snprintf(jmeno, sizeof jmeno, "\\.aktualizace_%08lx%04x",
              static_cast<unsigned long>(GetTickCount()),
              static_cast<unsigned>((GetCurrentProcessId() * 31u + static_cast<unsigned>(pokus)) & 0xFFFF));
     const std::string cesta = Adresar + jmeno;
-    if (CreateDirectoryW(Siroka_Cesta(cesta).c_str(), jen_vlastnik.Atributy())) return cesta;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+    const int r = Vytvorit_Novy_Soukromy_Adresar(cesta);
+    if (r == 0) return cesta;
+    if (r != 1) return std::string();
   }
   return std::string();
+}
+
+int Vytvorit_Novy_Soukromy_Adresar(const std::string& Cesta) {
+  TJen_Vlastnik jen_vlastnik;
+  if (!jen_vlastnik.Platne()) return 2;
+  // CreateDirectoryW makes the folder or fails: a junction or link of the name, even one
+  // made a moment before, is never entered.
+  if (CreateDirectoryW(Siroka_Cesta(Cesta).c_str(), jen_vlastnik.Atributy())) return 0;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 2;
+}
+
+bool Je_Odkaz(const std::string& Cesta) {
+  // The attributes are the link's own: a reparse point is never followed here.
+  const DWORD a = GetFileAttributesW(Siroka_Cesta(Cesta).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool Smazat_Soubor(const std::string& Cesta) {

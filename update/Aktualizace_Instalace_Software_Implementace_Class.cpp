@@ -20,9 +20,11 @@ std::string Cesta_Pozadovaneho(const std::string& Soubor) {
 
 }  // namespace
 
-void T_Instalator::Instalovat(const std::vector<std::string>& Soubory, const T_FTP_Loginy& Zdroje,
-                              const TObrazek* Obrazek, TOznameni Pri_Startu,
-                              TOznameni Pred_Spustenim) {
+TVysledek_Instalace T_Instalator::Instalovat(const std::vector<std::string>& Soubory,
+                                             const T_FTP_Loginy& Zdroje, const std::string& Aplikace,
+                                             const TObrazek* Obrazek, TOznameni Pri_Startu,
+                                             TOznameni Pred_Spustenim) {
+  TVysledek_Instalace v;
   bool chybi = false;
   for (const std::string& s : Soubory) {
     if (!Soubor_Existuje(Cesta_Pozadovaneho(s))) {
@@ -30,7 +32,7 @@ void T_Instalator::Instalovat(const std::vector<std::string>& Soubory, const T_F
       break;
     }
   }
-  if (!chybi) return;
+  if (!chybi) return v;
 
   std::unique_ptr<TOkno_Obrazku> okno;
   if (Obrazek != nullptr) okno = Ukazat_Obrazek(*Obrazek);
@@ -38,8 +40,12 @@ void T_Instalator::Instalovat(const std::vector<std::string>& Soubory, const T_F
     T_Aktualizace_Software aktualizace(true);
     // After a failed check the update list is empty and the installation returns at
     // once; a successful one ends the program.
-    if (aktualizace.Test_Aktualizace(Zdroje) != 0)
-      aktualizace.Aktualizuj(true, std::move(Pri_Startu), std::move(Pred_Spustenim));
+    v.Test = aktualizace.Test_Aktualizace(Zdroje, Aplikace);
+    if (v.Test > 0) {
+      v.Aktualizace = aktualizace.Aktualizuj(true, std::move(Pri_Startu), std::move(Pred_Spustenim));
+      v.Navrat_Selhal = aktualizace.Navrat_Selhal;
+    }
   }
   okno.reset();
+  return v;
 }

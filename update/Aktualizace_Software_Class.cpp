@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "config/Ini_Soubor.h"
@@ -27,6 +28,23 @@ const std::string kSeznam = "aktualizace.ini";       // the server list (and the
 const std::string kDokonceni = "aktualizace.dat";    // the finishing program
 const std::string kPodpis = ".minisig";              // the signature beside each file
 constexpr int64_t kMax_Podpis = 65536;               // a signature file is far smaller
+constexpr int64_t kMax_Seznam = 1048576;             // the server list, whatever the listing says
+// The local aktualizace.ini keeps, per application, the signing time of the newest
+// server list accepted: "Podpis NAME=seconds" in this section.
+const std::string kCas_Podpisu = "Podpis ";
+std::string Sekce_Pameti() { return CZ("Poslední aktualizace"); }
+
+// A decimal number of at most 18 digits.
+bool Nezaporne_Cislo(const std::string& Text, int64_t& Cislo) {
+  if (Text.empty() || Text.size() > 18) return false;
+  int64_t v = 0;
+  for (char c : Text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  Cislo = v;
+  return true;
+}
 
 std::string A() { return Adresar_Programu(); }
 
@@ -51,17 +69,6 @@ bool Polozka_Existuje(const std::string& Cesta) {
   return platforma::Zjistit_Polozku(Cesta).Druh != platforma::Druh_Polozky::Chybi;
 }
 
-// A name from the server list that could leave the application directory, or whose
-// control bytes could forge lines of the log or confuse whoever reads the name.
-bool Nebezpecny_Nazev(const std::string& Nazev) {
-  if (Nazev.empty() || Nazev == "." || Nazev == ".." || Nazev.find('/') != std::string::npos ||
-      Nazev.find('\\') != std::string::npos)
-    return true;
-  for (unsigned char c : Nazev)
-    if (c < 0x20 || c == 0x7f) return true;
-  return false;
-}
-
 // Lines ending at CR LF or LF, a lone CR dropped, joined again with CR LF.
 std::string Text_Po_Radcich(const std::string& Obsah) {
   std::string text;
@@ -84,13 +91,14 @@ std::string Text_Po_Radcich(const std::string& Obsah) {
 // that passed.
 TOvereni Overeny_Obsah(const std::string& Soubor, const std::string& Soubor_Podpisu,
                        const std::string& Nazev, const std::string& Klic, std::string& Obsah,
-                       const std::string* Otisk = nullptr) {
+                       const std::string* Otisk = nullptr, int64_t Nejvic = -1) {
   std::string podpis;
   if (platforma::Precist_Soubor_Bez_Odkazu(Soubor_Podpisu, podpis, kMax_Podpis) != 0)
     return TOvereni::Chybi_Podpis;
-  const int64_t nejvic = Nacist_Nastaveni_Aktualizace().FTP_Max_Soubor;
-  const int64_t velikost = Velikost_Souboru(Soubor);
-  if (platforma::Precist_Soubor_Bez_Odkazu(Soubor, Obsah, std::max(nejvic, velikost)) != 0)
+  // A download is read no further than the size its signed list gives.
+  const int64_t nejvic =
+      Nejvic >= 0 ? Nejvic : std::max<int64_t>(Nacist_Nastaveni_Aktualizace().FTP_Max_Soubor, Velikost_Souboru(Soubor));
+  if (platforma::Precist_Soubor_Bez_Odkazu(Soubor, Obsah, nejvic) != 0)
     return TOvereni::Chybi_Soubor;
   TOvereni r = Overit_Podpis_Obsahu(Obsah, podpis, Nazev, Klic);
   if (r == TOvereni::Platny && Otisk != nullptr)
@@ -111,12 +119,6 @@ bool Umistit(const std::string& Cesta, const std::string& Obsah, bool Spustiteln
   return platforma::Zapsat_Soubor_Nahradou(Cesta, Obsah, prava);
 }
 
-int64_t Velikost_Ze_Seznamu(const std::string& Nazev, const T_FTP_Soubory& Seznam) {
-  for (const T_FTP_Soubor_Info& s : Seznam)
-    if (s.Nazev == Nazev) return s.Velikost;
-  return 0;
-}
-
 // Executables, libraries and screen savers are stored beside the old versions.
 std::string Ulozeny_Nazev(const std::string& Nazev) {
   const std::string p = Velka_Pismena(Pripona_Souboru(Nazev));
@@ -126,14 +128,18 @@ std::string Ulozeny_Nazev(const std::string& Nazev) {
   return Nazev;
 }
 
-// Name + today's date, or that + "_" + c for the first c whose name is free.
-std::string Volny_Adresar(const std::string& Zaklad) {
-  const std::string jmeno = Zaklad + Datum_RRRR_MM_DD(Ted());
-  if (!Polozka_Existuje(A() + "/" + jmeno)) return A() + "/" + jmeno;
-  for (int64_t c = 0;; ++c) {
-    const std::string cesta = A() + "/" + jmeno + "_" + Int64_Na_Text(c);
-    if (!Polozka_Existuje(cesta)) return cesta;
+// A work folder of the application directory, made new and only the user's: name +
+// today's date, or that + "_" + c for the first c whose name is free. An entry already
+// there (a dangling link or junction too) is never taken over. Empty on failure.
+std::string Novy_Adresar(const std::string& Zaklad) {
+  const std::string jmeno = A() + "/" + Zaklad + Datum_RRRR_MM_DD(Ted());
+  for (int64_t c = -1; c < 100000; ++c) {
+    const std::string cesta = c < 0 ? jmeno : jmeno + "_" + Int64_Na_Text(c);
+    const int r = platforma::Vytvorit_Novy_Soukromy_Adresar(cesta);
+    if (r == 0) return cesta;
+    if (r != 1) break;
   }
+  return std::string();
 }
 
 // A value of the IP-information service before it enters the log's header, which is
@@ -162,6 +168,46 @@ std::string Argumenty_Programu() {
 }  // namespace
 
 void Nastavit_Adresar_Zaznamu(const std::string& Adresar) { Adresar_Zaznamu_() = Adresar; }
+
+const std::string kVelikost = "SIZE ";
+
+std::string Radek_Velikosti(const std::string& Nazev, int64_t Velikost) {
+  return kVelikost + Int64_Na_Text(Velikost) + " " + Nazev;
+}
+
+bool Cist_Radek_Velikosti(const std::string& Radek, std::string& Nazev, int64_t& Velikost) {
+  if (Radek.compare(0, kVelikost.size(), kVelikost) != 0) return false;
+  const size_t p = kVelikost.size(), e = Radek.find(' ', p);
+  if (e == std::string::npos || e + 1 >= Radek.size() || !Nezaporne_Cislo(Radek.substr(p, e - p), Velikost))
+    return false;
+  Nazev = Radek.substr(e + 1);
+  return true;
+}
+
+bool Pripustny_Nazev(const std::string& Nazev) {
+  if (Nazev.empty() || Nazev == "." || Nazev == "..") return false;
+  for (unsigned char c : Nazev)
+    if (c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+  // Windows drops a trailing dot or blank: "Trivasto.exe." is Trivasto.exe.
+  if (Nazev.back() == '.' || Nazev.back() == ' ') return false;
+  const std::string velke = Velka_Pismena(Nazev);
+  // A short name ("TRIVAS~1.INI") may be another file's second name.
+  for (size_t i = 0; i + 1 < velke.size(); ++i)
+    if (velke[i] == '~' && velke[i + 1] >= '0' && velke[i + 1] <= '9') return false;
+  // Device names, with any extension ("NUL.txt" is NUL too).
+  std::string zaklad = velke.substr(0, velke.find('.'));
+  while (!zaklad.empty() && zaklad.back() == ' ') zaklad.pop_back();
+  for (const char* z : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+    if (zaklad == z) return false;
+  if (zaklad.size() == 4 && (zaklad.compare(0, 3, "COM") == 0 || zaklad.compare(0, 3, "LPT") == 0) &&
+      std::string_view("0123456789\xB9\xB2\xB3").find(zaklad[3]) != std::string_view::npos)
+    return false;
+  for (const char* r : {"TRIVASTO.INI", "TRIVASTO.DAT", "FTP.INI", "AKTUALIZACE.INI"})
+    if (velke == r) return false;
+  const std::string podpis = ".MINISIG";
+  return !(velke.size() >= podpis.size() && velke.compare(velke.size() - podpis.size(), podpis.size(), podpis) == 0);
+}
 
 std::string Radek_Otisku(const std::string& Nazev, const std::string& Otisk) {
   return kOtisk + Otisk + " " + Nazev;
@@ -204,6 +250,11 @@ std::string T_Aktualizace_Software_Logovani::Nazev_Souboru_Logu() const {
 }
 
 int T_Aktualizace_Software_Logovani::Otevrit() {
+  // The log is uploaded: it is never written through a link (one to the password file
+  // would send that to the server), nor is its folder one.
+  if (platforma::Je_Odkaz(Soubor_Logu_) ||
+      platforma::Je_Odkaz(Odstranit_Koncova_Lomitka(Adresar_Souboru(Soubor_Logu_))))
+    return 1;
   Textovy_Soubor = Log_Otevrit_Pro_Zapis(Soubor_Logu_);
   return Textovy_Soubor >= 0 ? 0 : 1;
 }
@@ -220,8 +271,13 @@ bool T_Aktualizace_Software_Logovani::Pripsat(const std::string& Radek) {
 
 int T_Aktualizace_Software_Logovani::Zahajit() {
   int vysledek = 0;
+  Soubor_Logu_.clear();
   if (!Adresar_Existuje(Z() + "/log")) Vytvorit_Podadresar(Z() + "/log");
+  // A log folder that is a link gets no log at all: nothing is written or uploaded.
+  if (platforma::Je_Odkaz(Z() + "/log")) return 1;
   Soubor_Logu_ = Nazev_Souboru_Logu();
+  // A link in the log's place goes (the link itself); the log is made anew.
+  if (platforma::Je_Odkaz(Soubor_Logu_)) platforma::Smazat_Soubor(Soubor_Logu_);
   if (Soubor_Existuje(Soubor_Logu_) && Velikost_Souboru(Soubor_Logu_) > 1000000) {
     const std::string zaklad = Zmenit_Priponu(Soubor_Logu_, "");
     for (int64_t n = 0;; ++n) {
@@ -382,15 +438,18 @@ bool T_Aktualizace_Software::Jen_Jednou() {
   return TIniSoubor(Z() + "/ftp.ini").Cist_Cislo("aktualizace", "only one", 0) != 0;
 }
 
-int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
+int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy, const std::string& Aplikace) {
   Login = T_FTP_Login{};
   Soubory.clear();
+  // The whole check, every source tried included, ends within one limit.
+  Nastavit_Konec(Nacist_Nastaveni_Aktualizace().FTP_Limit_Aktualizace);
   Logovani->Zahajit();
   Logovani->Zapsat(CZ("Spuštěn test aktualizace"));
   auto chyba = [this](const std::string& Zprava, int Vysledek) {
     Logovani->Zapsat(CZ("Test aktualizace: chyba: ") + Zprava);
     Logovani->Ukoncit();
     Disconnect();
+    Nastavit_Konec(0);
     return Vysledek;
   };
   // The update's libraries are loaded here, the first time a check needs them.
@@ -415,7 +474,10 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
 
   int index = -1;
   if (Login.host.empty()) {
-    if (Loginy.empty()) return -100;
+    if (Loginy.empty()) {
+      Nastavit_Konec(0);
+      return -100;
+    }
     if (Soubor_Existuje(Z() + "/" + kSeznam)) index = Posledni_Server();
     const int pocet = static_cast<int>(Loginy.size());
     if (index >= 0 && index < pocet && Connect(Loginy[index]) == 0) Login = Loginy[index];
@@ -429,6 +491,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
     if (Login.host.empty()) {
       Logovani->Zapsat(CZ("Test aktualizace: chyba: FTP.Connect"));
       Logovani->Ukoncit();
+      Nastavit_Konec(0);
       return -200;
     }
   }
@@ -439,35 +502,59 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   if (!Je_V_Seznamu(kDokonceni, seznam)) return chyba(CZ("na serveru chybí aktualizace.dat"), -2);
 
   // The server list and its signature are fetched quietly (no progress window) into a
-  // private folder, each no longer than the listing announced; the list is read once and
-  // not a line of it is used before those bytes passed their signature.
+  // private folder, each no longer than its fixed cap (whatever the listing announced);
+  // the list is read once and not a line of it is used before those bytes passed their
+  // signature.
   std::string obsah, podpis;
   int stav = 0;  // 3 not fetched, 4 not readable
   const std::string soukromy = platforma::Vytvorit_Soukromy_Adresar(Adresar_Temp());
   T_FTP_Form* okno = Okno;
   Okno = nullptr;
-  if (soukromy.empty() || Download(kSeznam, soukromy + "/" + kSeznam, 0, Velikost_Ze_Seznamu(kSeznam, seznam)) != 0)
-    stav = 3;
+  if (soukromy.empty() || Download(kSeznam, soukromy + "/" + kSeznam, 0, kMax_Seznam) != 0) stav = 3;
   bool podpis_stazen = false;
   if (stav == 0) {
     podpis_stazen = Download(kSeznam + kPodpis, soukromy + "/" + kSeznam + kPodpis, 0, kMax_Podpis) == 0 &&
                     platforma::Precist_Soubor_Bez_Odkazu(soukromy + "/" + kSeznam + kPodpis, podpis, kMax_Podpis) == 0;
-    if (platforma::Precist_Soubor_Bez_Odkazu(soukromy + "/" + kSeznam, obsah,
-                                             Velikost_Ze_Seznamu(kSeznam, seznam)) != 0)
-      stav = 4;
+    if (platforma::Precist_Soubor_Bez_Odkazu(soukromy + "/" + kSeznam, obsah, kMax_Seznam) != 0) stav = 4;
   }
   Okno = okno;
   if (!soukromy.empty()) Smazat_Adresar(soukromy);
   if (stav == 3) return chyba("FTP.Download(aktualizace.ini,aktualizace.ini)", -3);
   if (stav == 4) return chyba("FTP.Precist_Text_Ze_Souboru(aktualizace.ini)", -4);
+  std::string komentar;
   const TOvereni overeni =
-      podpis_stazen ? Overit_Podpis_Obsahu(obsah, podpis, kSeznam, Nacist_Nastaveni_Aktualizace().Verejny_Klic)
-                    : TOvereni::Chybi_Podpis;
+      podpis_stazen
+          ? Overit_Podpis_Obsahu(obsah, podpis, kSeznam, Nacist_Nastaveni_Aktualizace().Verejny_Klic, &komentar)
+          : TOvereni::Chybi_Podpis;
   if (overeni != TOvereni::Platny)
     return chyba(CZ("aktualizace.ini nemá platný podpis (") + Popis_Overeni(overeni) + ")", -7);
-  // The checked list becomes the local aktualizace.ini, which also remembers the source
-  // that answered; its lines are taken from memory, before that is written into it.
-  Umistit(Z() + "/" + kSeznam, obsah, false);
+  // Every application's list has the same name and key: the signature's trusted comment
+  // binds it to one application, so a list served in another application's folder is
+  // refused.
+  std::string aplikace;
+  if (Aplikace.empty() || !Pole_Komentare(komentar, "aplikace", aplikace) ||
+      aplikace != Cp1250_Na_Utf8(Aplikace))
+    return chyba(CZ("aktualizace.ini nepatří aplikaci ") + Aplikace, -10);
+  // An older signed list served again would bring back the old version of every file
+  // missing here: its signing time may not be before the newest one accepted.
+  std::string cas_text;
+  int64_t cas = -1;
+  if (!Pole_Komentare(komentar, "timestamp", cas_text) || !Nezaporne_Cislo(cas_text, cas))
+    return chyba(CZ("aktualizace.ini nemá čas podpisu"), -9);
+  const std::string klic_casu = kCas_Podpisu + Aplikace;
+  int64_t prijaty = -1;
+  std::map<std::string, std::string> casy;  // the signing times kept for every application
+  {
+    const TIniSoubor mistni(Z() + "/" + kSeznam);
+    for (const std::string& k : mistni.Klice(Sekce_Pameti()))
+      if (k.rfind(kCas_Podpisu, 0) == 0) casy[k] = mistni.Cist_Text(Sekce_Pameti(), k, "");
+    if (const auto it = casy.find(klic_casu); it != casy.end()) Nezaporne_Cislo(it->second, prijaty);
+  }
+  if (cas < prijaty)
+    return chyba(CZ("aktualizace.ini je starší než přijatý seznam (podepsán ") + cas_text + ", " +
+                     CZ("přijatý ") + Int64_Na_Text(prijaty) + ")",
+                 -9);
+
   const std::string text = Text_Po_Radcich(obsah);
   TPoleString pole;
   Seznam_To_Pole(text, kCRLF, pole, true);
@@ -475,26 +562,38 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
 
   T_Soubory_Aktualizace server;
   std::map<std::string, std::string> otisky;  // name -> SHA-256 from the signed list
+  std::map<std::string, int64_t> velikosti;   // name -> size from the signed list
   bool rovnitko = false;
   for (const std::string& radek : pole) {
     const size_t p = radek.find('=');
     if (p == std::string::npos) {
       std::string nazev, otisk;
+      int64_t velikost = 0;
       if (Cist_Radek_Otisku(radek, nazev, otisk)) otisky[nazev] = otisk;
+      if (Cist_Radek_Velikosti(radek, nazev, velikost)) velikosti[nazev] = velikost;
       continue;
     }
     rovnitko = true;
     const std::string nazev = radek.substr(0, p);
-    if (Nebezpecny_Nazev(nazev)) {
+    // The list is one version: a name that may not be installed refuses all of it.
+    if (!Pripustny_Nazev(nazev)) {
       std::string citace = nazev;  // control bytes never reach the log
       for (char& c : citace)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-      Logovani->Zapsat(CZ("Test aktualizace: přeskočen nepřípustný název souboru \"") + citace + "\"");
-      continue;
+      return chyba(CZ("nepřípustný název souboru \"") + citace + "\"", -11);
     }
-    server.push_back({nazev, radek.substr(p + 1), Velikost_Ze_Seznamu(nazev, seznam)});
+    server.push_back({nazev, radek.substr(p + 1), 0});
   }
   if (!rovnitko) return chyba("pos(\"=\",Pole[i])=0", -6);
+
+  // The list passed: it becomes the local aktualizace.ini, which also keeps the source
+  // that answered and the signing times accepted.
+  Umistit(Z() + "/" + kSeznam, obsah, false);
+  casy[klic_casu] = Int64_Na_Text(cas);
+  {
+    TIniSoubor mistni(Z() + "/" + kSeznam);
+    for (const auto& [k, v] : casy) mistni.Zapsat_Text(Sekce_Pameti(), k, v);
+  }
 
   T_Soubory_Aktualizace mistni;
   for (const T_Soubor_Aktualizace& s : server) {
@@ -505,10 +604,17 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   if (index >= 0) Ulozit_Posledni_Server(index);
   if (prepis && jen_jednou) platforma::Smazat_Soubor(ftp_ini);
 
+  // Every file the signed list names that is newer than the local copy belongs to the
+  // update, whether or not the server's listing shows it: what the listing hides or
+  // cannot size makes the installation fail, never leaves a file of the old version.
+  auto velikost = [&velikosti](const std::string& Nazev) {
+    const auto it = velikosti.find(Nazev);
+    return it == velikosti.end() ? int64_t{-1} : it->second;
+  };
   for (size_t k = 0; k < server.size(); ++k) {
-    if (Je_V_Seznamu(server[k].Nazev, seznam) && server[k].Datum > mistni[k].Datum)
+    if (server[k].Datum > mistni[k].Datum)
       Soubory.push_back({server[k].Nazev, mistni[k].Datum, server[k].Datum, mistni[k].Velikost,
-                         server[k].Velikost, otisky[server[k].Nazev]});
+                         velikost(server[k].Nazev), otisky[server[k].Nazev]});
   }
 
   if (Soubory.empty()) {
@@ -516,6 +622,7 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
                      ": " + Int64_Na_Text(Velikost_Souboru(Cesta_Programu())) + ")");
     Logovani->Ukoncit();
     Disconnect();
+    Nastavit_Konec(0);
     return 0;
   }
   Logovani->Zapsat(CZ("Ukončen test aktualizace: nalezena nová aktualizace... Počet souborů: ") +
@@ -527,12 +634,13 @@ int T_Aktualizace_Software::Test_Aktualizace(const T_FTP_Loginy& Loginy) {
   Logovani->Ukoncit();
   Okno = okno;
   Disconnect();
+  Nastavit_Konec(0);
 
   bool dat_v_seznamu = false;
   for (const T_Aktualizace_Software_Soubor& s : Soubory) dat_v_seznamu |= s.Nazev == kDokonceni;
   if (!Soubor_Existuje(A() + "/" + kDokonceni) && !dat_v_seznamu)
-    Soubory.push_back({kDokonceni, "0000-00-00", Datum_RRRR_MM_DD(Ted()), 0,
-                       Velikost_Ze_Seznamu(kDokonceni, seznam), otisky[kDokonceni]});
+    Soubory.push_back({kDokonceni, "0000-00-00", Datum_RRRR_MM_DD(Ted()), 0, velikost(kDokonceni),
+                       otisky[kDokonceni]});
   return static_cast<int>(Soubory.size());
 }
 
@@ -553,6 +661,9 @@ void T_Aktualizace_Software::Smazat_Adresar(const std::string& Cesta) {
   if (Cesta.empty()) return;
   const std::string cesta = Odstranit_Koncova_Lomitka(Cesta);
   if (cesta.empty()) return;  // never the root
+  // A link or junction in the folder's place is left alone: what it points to is not
+  // the folder's.
+  if (platforma::Je_Odkaz(cesta)) return;
   platforma::Nastavit_Normalni(cesta);
   std::vector<platforma::TPolozka_Adresare> polozky;
   if (!platforma::Cist_Adresar(cesta, polozky)) return;
@@ -578,7 +689,7 @@ bool T_Aktualizace_Software::Vratit_Zpet(const std::string& A, const std::string
     if (it->second) {
       // The backup's copy keeps the old content, access bits and date.
       const std::string z = B + "/" + it->first;
-      if (platforma::Kopirovat_Soubor(z, na))
+      if (platforma::Kopirovat_Soubor(z, na, true))
         ++vraceno;
       else
         Logovani->Zapsat(CZ("Aktualizace: chyba: návrat: Windows.CopyFile(") + z + " -> " + na + ")");
@@ -601,14 +712,18 @@ bool T_Aktualizace_Software::Vratit_Zpet(const std::string& A, const std::string
 
 int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_Startu,
                                        TOznameni Pred_Spustenim) {
+  Navrat_Selhal = false;
   if (Login.host.empty() || Soubory.empty()) return 0;
   if (Pri_Startu) Pri_Startu();
+  // The whole installation ends within one limit, however slowly the server sends.
+  Nastavit_Konec(Nacist_Nastaveni_Aktualizace().FTP_Limit_Aktualizace);
   Logovani->Zahajit();
   Logovani->Zapsat(CZ("Spuštěna aktualizace"));
   if (const int c = Connect(Login); c != 0) {
     if (Curl() == nullptr) Logovani->Zapsat(CZ("Aktualizace: chyba: ") + Chybi_Knihovna(Knihovna_Curl));
     Logovani->Zapsat("Aktualizace: chyba: FTP.Connect");
     Logovani->Ukoncit();
+    Nastavit_Konec(0);
     return 100 + c;
   }
   const std::string a = A();
@@ -621,20 +736,24 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     Logovani->Zapsat(Zprava);
     // All or nothing: what this run replaced gets its old version back, what it added
     // goes; the backup is kept (and named) when anything could not be put back.
-    if (!umistene.empty() && !Vratit_Zpet(a, b, umistene)) b.clear();
+    if (!umistene.empty() && !Vratit_Zpet(a, b, umistene)) {
+      b.clear();
+      Navrat_Selhal = true;
+    }
     Logovani->Ukoncit();
     Disconnect();
+    Nastavit_Konec(0);
     if (!b.empty()) Smazat_Adresar(b);
     if (!d.empty()) Smazat_Adresar(d);
     return Vysledek;
   };
 
   // The backup holds the files this update replaces, under their stored names: a new
-  // executable lands beside the old one, which is never touched.
-  const std::string zaloha = Volny_Adresar("_Old_");
-  if (const int c = Vytvorit_Adresar(zaloha); c != 0)
-    return konec("Aktualizace: chyba: Vytvorit_Adresar(" + zaloha + ")", 200 + c);
-  b = zaloha;
+  // executable lands beside the old one, which is never touched. Its folder is made new
+  // and is the user's alone (a kept ftp.ini is nobody else's to read).
+  b = Novy_Adresar("_Old_");
+  if (b.empty())
+    return konec("Aktualizace: chyba: Vytvorit_Adresar(" + a + "/_Old_" + Datum_RRRR_MM_DD(Ted()) + ")", 203);
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
     const std::string ulozeny = Ulozeny_Nazev(s.Nazev);
     const std::string z = a + "/" + ulozeny, na = b + "/" + ulozeny;
@@ -644,14 +763,18 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     zalohovane.push_back(ulozeny);
   }
 
-  const std::string stazene = Volny_Adresar("_New_");
-  if (const int c = Vytvorit_Adresar(stazene); c != 0)
-    return konec("Aktualizace: chyba: Vytvorit_Adresar(" + stazene + ")", 300 + c);
-  d = stazene;
+  // Downloads go into a private folder of the temporary directory, never into the
+  // application directory.
+  d = platforma::Vytvorit_Soukromy_Adresar(Adresar_Temp());
+  if (d.empty()) return konec("Aktualizace: chyba: Vytvorit_Adresar(" + Adresar_Temp() + ")", 303);
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
+    // The signed list names every file's size: a download stops at it.
+    if (s.Velikost_Server < 0)
+      return konec(CZ("Aktualizace: chyba: soubor ") + s.Nazev + CZ(" nemá platný podpis (seznam na serveru "
+                                                                     "neuvádí velikost souboru)"),
+                   7);
     const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
     const std::string popis = s.Nazev + " -> " + l + ", " + Int64_Na_Text(s.Velikost_Server) + ")";
-    // No file is longer than the server announced it in the listing.
     if (Download(s.Nazev, l, s.Velikost_Server, s.Velikost_Server) != 0)
       return konec("Aktualizace: chyba: FTP.Download(" + popis, 3);
     Logovani->Zapsat("Aktualizace: OK: FTP.Download(" + popis);
@@ -669,13 +792,13 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   auto chybny_podpis = [&](const std::string& Nazev, TOvereni r) {
     return konec(CZ("Aktualizace: chyba: soubor ") + Nazev + CZ(" nemá platný podpis (") +
                      Popis_Overeni(r) + ")",
-                 3);
+                 7);
   };
   std::string obsah;
   bool dat_v_aktualizaci = false;
   for (const T_Aktualizace_Software_Soubor& s : Soubory) {
     const std::string l = d + "/" + Ulozeny_Nazev(s.Nazev);
-    if (const TOvereni r = Overeny_Obsah(l, l + kPodpis, s.Nazev, klic, obsah, &s.Otisk); r != TOvereni::Platny)
+    if (const TOvereni r = Overeny_Obsah(l, l + kPodpis, s.Nazev, klic, obsah, &s.Otisk, s.Velikost_Server); r != TOvereni::Platny)
       return chybny_podpis(s.Nazev, r);
     dat_v_aktualizaci |= s.Nazev == kDokonceni;
   }
@@ -709,7 +832,7 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
     Pockat_100_ms();
     const std::string ulozeny = Ulozeny_Nazev(s.Nazev);
     const std::string z = d + "/" + ulozeny, na = a + "/" + ulozeny;
-    if (const TOvereni r = Overeny_Obsah(z, z + kPodpis, s.Nazev, klic, obsah, &s.Otisk); r != TOvereni::Platny)
+    if (const TOvereni r = Overeny_Obsah(z, z + kPodpis, s.Nazev, klic, obsah, &s.Otisk, s.Velikost_Server); r != TOvereni::Platny)
       return chybny_podpis(s.Nazev, r);
     const bool je_dokonceni = s.Nazev == kDokonceni;
     if (je_dokonceni) {
@@ -747,6 +870,7 @@ int T_Aktualizace_Software::Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_S
   Logovani->Zapsat(CZ("Ukončena aktualizace: Download souborů proběhl úspěšně..."));
   Logovani->Ukoncit();
   Disconnect();
+  Nastavit_Konec(0);
   if (Ukoncit_Po_Spusteni) {
     // The update is handed to the finishing program: the process ends here at once.
     std::fflush(nullptr);

@@ -20,7 +20,7 @@ struct T_Aktualizace_Software_Soubor {
   std::string Datum_Lokalni;   // "0000-00-00" when there is no local file
   std::string Datum_Server;
   int64_t Velikost_Lokalni = 0;
-  int64_t Velikost_Server = 0;
+  int64_t Velikost_Server = -1;  // bytes the signed server list gives for the file; -1: none
   std::string Otisk;           // SHA-256 the signed server list gives for the file; empty: none
 };
 using T_Aktualizace_Software_Soubory = std::vector<T_Aktualizace_Software_Soubor>;
@@ -39,6 +39,17 @@ using T_Soubory_Aktualizace = std::vector<T_Soubor_Aktualizace>;
 std::string Radek_Otisku(const std::string& Nazev, const std::string& Otisk);
 // Reads such a line; false for any other line.
 bool Cist_Radek_Otisku(const std::string& Radek, std::string& Nazev, std::string& Otisk);
+// The line of a file's size in bytes: "SIZE ", the decimal number, a blank and the name.
+std::string Radek_Velikosti(const std::string& Nazev, int64_t Velikost);
+bool Cist_Radek_Velikosti(const std::string& Radek, std::string& Nazev, int64_t& Velikost);
+
+// Whether a name may stand in the server list, on either system: no directory part, no
+// "." or "..", no control byte, none of Windows' aliases (a trailing dot or blank, a
+// stream "name:stream", a device name such as CON, NUL, COM1 with or without an
+// extension, a short name such as TRIVAS~1.INI, a character Windows refuses), and none of
+// the files the update must never replace: the settings Trivasto.ini, the password file
+// Trivasto.dat, ftp.ini, the server list aktualizace.ini and any signature (.minisig).
+bool Pripustny_Nazev(const std::string& Nazev);
 
 // A notification of the installation; may be empty.
 using TOznameni = std::function<void()>;
@@ -87,14 +98,19 @@ class T_Aktualizace_Software : public T_FTP {
 
   // N > 0 files to update; 0 nothing newer; -1..-6 the server's update directory is
   // unusable; -7 the server list has no valid signature; -8 a library of the update
-  // cannot be loaded (named in the log); -100 no source; -200 no
-  // source answered; -301..-303 listing failed.
-  virtual int Test_Aktualizace(const T_FTP_Loginy& Loginy);
+  // cannot be loaded (named in the log); -9 the list was signed before the newest one
+  // accepted for Aplikace, or carries no signing time; -10 the list is not Aplikace's
+  // (its trusted comment names another application or none); -11 the list names a file
+  // that may not be installed; -100 no source; -200 no source answered; -301..-303
+  // listing failed.
+  virtual int Test_Aktualizace(const T_FTP_Loginy& Loginy, const std::string& Aplikace);
 
-  // 0 nothing to do or finished; 100+c, 200+c, 300+c, 1..6 failures (see the log). All
-  // or nothing: a failure puts back every file the run had already replaced and removes
-  // what it added; the finishing program starts only after a complete installation.
+  // 0 nothing to do or finished; 100+c, 200+c, 300+c, 1..6 failures (see the log); 7 a
+  // downloaded file failed its check. All or nothing: a failure puts back every file the
+  // run had already replaced and removes what it added (Navrat_Selhal when that could not
+  // be done whole); the finishing program starts only after a complete installation.
   int Aktualizuj(bool Ukoncit_Po_Spusteni, TOznameni Pri_Startu = {}, TOznameni Pred_Spustenim = {});
+  bool Navrat_Selhal = false;
 
   static int Precist_Text_Ze_Souboru(const std::string& Soubor, std::string& Text);
   static std::string Datum_Souboru(const std::string& Soubor);

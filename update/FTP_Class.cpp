@@ -159,6 +159,11 @@ struct T_FTP::TKlient {
   // Fresh options for one request that must end within Limit_ms: whatever the last
   // request set is forgotten, the connection stays.
   void Pripravit(const std::string& Adresa, long Limit_ms) {
+    if (Vlastnik->Ma_Konec_) {
+      const long zbyva = static_cast<long>(std::max<int64_t>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(Vlastnik->Konec_ - THodiny::now()).count()));
+      Limit_ms = std::min(Limit_ms, zbyva);
+    }
     C->easy_reset(h);
     Odpovedi.clear();
     C->easy_setopt(h, CURLOPT_URL, Adresa.c_str());
@@ -341,6 +346,11 @@ bool T_FTP::Vytvorit_Vzdaleny_Adresar(const std::string& Adresar) {
   return FTP->Provest() == CURLE_OK;
 }
 
+void T_FTP::Nastavit_Konec(int32_t Sekund) {
+  Ma_Konec_ = Sekund > 0;
+  Konec_ = THodiny::now() + std::chrono::milliseconds(Milisekundy(Sekund));
+}
+
 int T_FTP::Seznam_Souboru(T_FTP_Soubory& Cil) { return Seznam(Cil, false); }
 int T_FTP::Seznam_Adresaru(T_FTP_Soubory& Cil) { return Seznam(Cil, true); }
 
@@ -441,7 +451,9 @@ int T_FTP::Upload(const std::string& Lokalni, const std::string& Vzdaleny, int64
                   static_cast<int32_t>(static_cast<uint32_t>(Velikost)));
   int vysledek = 1;
   std::string obsah;
-  if (Pripojeno_ && !Vzdaleny.empty() && platforma::Precist_Soubor(Lokalni, obsah) == 0) {
+  // What is sent is the file itself, never what a link of its name points to.
+  if (Pripojeno_ && !Vzdaleny.empty() &&
+      platforma::Precist_Soubor_Bez_Odkazu(Lokalni, obsah, Nacist_Nastaveni_Aktualizace().FTP_Max_Soubor) == 0) {
     struct Zdroj {
       const std::string* data;
       size_t pozice;

@@ -6,6 +6,7 @@
 //
 // Remote names travel as UTF-8 on the wire; inside they are cp1250 like every text.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,10 @@ class T_FTP {
   static bool Je_V_Seznamu(const std::string& Nazev, const T_FTP_Soubory& Seznam);
   static std::string Zkratit_Cestu(const std::string& Text);
 
+  // A deadline for everything from now on: no request runs past Sekund seconds from this
+  // call (0: none again). A request that meets it fails as one that ran out of its own time.
+  void Nastavit_Konec(int32_t Sekund);
+
   void Zobrazit_Prubeh(const std::string& Titulek, int32_t Maximum);
   void Skryt_Prubeh();
 
@@ -83,4 +88,6 @@ class T_FTP {
   std::unique_ptr<TKlient> FTP;               // the libcurl handle and its session state
   std::unique_ptr<T_FTP_Form> Okno_Vlastni;
   bool Pripojeno_ = false;
+  bool Ma_Konec_ = false;
+  std::chrono::steady_clock::time_point Konec_{};
 };

@@ -22,10 +22,10 @@ T_FTP_Loginy T_Aktualizace_Software_Tesk_Ombrel::Loginy(const std::string& Aplik
   return v;
 }
 
-void T_Instalace_Software_Tesk_Ombrel::Instalovat(const std::vector<std::string>& Soubory,
+TVysledek_Instalace T_Instalace_Software_Tesk_Ombrel::Instalovat(const std::vector<std::string>& Soubory,
                                                   const std::string& Aplikace,
                                                   const TObrazek* Obrazek, TOznameni Pri_Startu,
                                                   TOznameni Pred_Spustenim) {
-  T_Instalator::Instalovat(Soubory, T_Aktualizace_Software_Tesk_Ombrel::Loginy(Aplikace), Obrazek,
+  return T_Instalator::Instalovat(Soubory, T_Aktualizace_Software_Tesk_Ombrel::Loginy(Aplikace), Aplikace, Obrazek,
                            std::move(Pri_Startu), std::move(Pred_Spustenim));
 }

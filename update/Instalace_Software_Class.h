@@ -21,7 +21,7 @@ class T_Aktualizace_Software_Tesk_Ombrel : public T_Aktualizace_Software {
 class T_Instalace_Software_Tesk_Ombrel : public T_Instalator {
  public:
   // The start-up sequence calls this with an empty list, which returns at once.
-  static void Instalovat(const std::vector<std::string>& Soubory, const std::string& Aplikace,
+  static TVysledek_Instalace Instalovat(const std::vector<std::string>& Soubory, const std::string& Aplikace,
                          const TObrazek* Obrazek = nullptr, TOznameni Pri_Startu = {},
                          TOznameni Pred_Spustenim = {});
 };

@@ -29,6 +29,7 @@ TNastaveni_Aktualizace Nacist_Nastaveni_Aktualizace() {
   kladne("FTP max. výpis", n.FTP_Max_Vypis);
   kladne("FTP max. položek", n.FTP_Max_Polozek);
   kladne("FTP max. soubor", n.FTP_Max_Soubor);
+  kladne("FTP limit aktualizace", n.FTP_Limit_Aktualizace);
   n.FTP_TLS = ini.Cist_Cislo(s, CZ("FTP TLS"), 0) != 0;
   n.FTP_CA_Soubor = ini.Cist_Text(s, CZ("FTP CA soubor"), "");
   return n;

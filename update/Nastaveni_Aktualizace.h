@@ -27,6 +27,7 @@ struct TNastaveni_Aktualizace {
   int32_t FTP_Max_Vypis = 1048576;    // "FTP max. výpis": bytes of a name listing
   int32_t FTP_Max_Polozek = 10000;    // "FTP max. položek": names in a listing
   int32_t FTP_Max_Soubor = 67108864;  // "FTP max. soubor": bytes of a download whose size the server did not announce
+  int32_t FTP_Limit_Aktualizace = 1800;  // "FTP limit aktualizace": seconds for one whole check or installation
   // FTP over TLS: explicit (AUTH TLS) for control and data, the server's certificate
   // checked against the CA file (empty: the system's CAs) and its host name.
   bool FTP_TLS = false;               // "FTP TLS": 1 requires it

@@ -60,6 +60,20 @@ bool Komentar_Jmenuje(const std::string& Komentar, const std::string& Nazev) {
 
 }  // namespace
 
+bool Pole_Komentare(const std::string& Komentar, const std::string& Klic, std::string& Hodnota) {
+  const std::string zacatek = Klic + ":";
+  for (size_t p = 0; p <= Komentar.size();) {
+    size_t e = Komentar.find('\t', p);
+    if (e == std::string::npos) e = Komentar.size();
+    if (Komentar.compare(p, zacatek.size(), zacatek) == 0 && e - p >= zacatek.size()) {
+      Hodnota = Komentar.substr(p + zacatek.size(), e - p - zacatek.size());
+      return true;
+    }
+    p = e + 1;
+  }
+  return false;
+}
+
 TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podpisu,
                        const std::string& Nazev, const std::string& Verejny_Klic) {
   std::string podpis, obsah;
@@ -69,7 +83,8 @@ TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podp
 }
 
 TOvereni Overit_Podpis_Obsahu(const std::string& obsah, const std::string& podpis_text,
-                              const std::string& Nazev, const std::string& Verejny_Klic) {
+                              const std::string& Nazev, const std::string& Verejny_Klic,
+                              std::string* Komentar) {
   const TSodium* S = Sodium();
   if (S == nullptr) return TOvereni::Chybi_Knihovna;
   std::vector<unsigned char> klic;
@@ -113,6 +128,7 @@ TOvereni Overit_Podpis_Obsahu(const std::string& obsah, const std::string& podpi
                                   verejny) != 0)
     return TOvereni::Neplatny_Komentar;
   if (!Komentar_Jmenuje(komentar, Nazev)) return TOvereni::Cizi_Nazev;
+  if (Komentar != nullptr) *Komentar = komentar;
   return TOvereni::Platny;
 }
 

@@ -33,9 +33,15 @@ std::string Otisk_Sha256(const std::string& Obsah);
 
 // Checks the bytes Obsah against the text of a signature file, for the file name Nazev
 // (cp1250, no directory), with the public key given as the base64 line of a minisign
-// public key file. Whoever acts on the result uses these very bytes.
+// public key file. Whoever acts on the result uses these very bytes. When the signature
+// is valid and Komentar is given, it receives the trusted comment (UTF-8).
 TOvereni Overit_Podpis_Obsahu(const std::string& Obsah, const std::string& Podpis,
-                              const std::string& Nazev, const std::string& Verejny_Klic);
+                              const std::string& Nazev, const std::string& Verejny_Klic,
+                              std::string* Komentar = nullptr);
+
+// The value of the trusted comment's first tab-separated field "Klic:value" (Klic
+// without the colon); false when the comment has no such field.
+bool Pole_Komentare(const std::string& Komentar, const std::string& Klic, std::string& Hodnota);
 
 // The same for a file and its signature file (paths, cp1250).
 TOvereni Overit_Podpis(const std::string& Soubor, const std::string& Soubor_Podpisu,

@@ -130,7 +130,8 @@ std::string Base64(const unsigned char* Data, size_t Delka) {
 
 // The signature file of minisign's default (prehashed) form for the bytes of a file
 // called Nazev.
-std::string Podpis(const std::string& Obsah, const std::string& Nazev, const TTajny_Klic& Klic) {
+std::string Podpis(const std::string& Obsah, const std::string& Nazev, const TTajny_Klic& Klic,
+                   const std::string& Aplikace = "") {
   unsigned char hash[crypto_generichash_BYTES_MAX];
   S().crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size(),
                      nullptr, 0);
@@ -139,7 +140,9 @@ std::string Podpis(const std::string& Obsah, const std::string& Nazev, const TTa
   unsigned char* const sig = podpis + kAlg + kId;
   S().crypto_sign_detached(sig, nullptr, hash, sizeof hash, Klic.Tajny);
   const std::string komentar = "timestamp:" + std::to_string(static_cast<long long>(std::time(nullptr))) +
-                               "\tfile:" + Cp1250_Na_Utf8(Nazev) + "\thashed";
+                               "\tfile:" + Cp1250_Na_Utf8(Nazev) +
+                               (Aplikace.empty() ? std::string() : "\taplikace:" + Cp1250_Na_Utf8(Aplikace)) +
+                               "\thashed";
   std::vector<unsigned char> zprava(sig, sig + crypto_sign_BYTES);
   zprava.insert(zprava.end(), komentar.begin(), komentar.end());
   unsigned char globalni[crypto_sign_BYTES];
@@ -163,10 +166,17 @@ bool Klic_Ma_Heslo(const std::string& Soubor_Klice) {
 }
 
 bool Publikovat(const std::string& Slozka, const std::string& Soubor_Klice, const std::string& Heslo,
-                std::vector<TPublikovany_Soubor>& Soubory, std::string& Chyba) {
+                const std::string& Aplikace, std::vector<TPublikovany_Soubor>& Soubory, std::string& Chyba) {
   Soubory.clear();
   if (Sodium() == nullptr) {
     Chyba = Chybi_Knihovna(Knihovna_Sodium);
+    return false;
+  }
+  // The application's name goes into the list's trusted comment, one tab-separated field.
+  bool spatna_aplikace = Aplikace.empty();
+  for (unsigned char c : Aplikace) spatna_aplikace |= c < 0x20 || c == 0x7f || c == '/' || c == '\\';
+  if (spatna_aplikace) {
+    Chyba = CZ("název aplikace nelze použít: ") + Aplikace;
     return false;
   }
   std::vector<platforma::TPolozka_Adresare> polozky;
@@ -177,11 +187,10 @@ bool Publikovat(const std::string& Slozka, const std::string& Soubor_Klice, cons
   std::vector<std::string> nazvy;
   for (const platforma::TPolozka_Adresare& p : polozky) {
     if (p.Adresar || p.Nazev == kSeznam || Konci_Na(p.Nazev, kPodpis)) continue;
-    // The family reads the name up to the first "=" and the installation takes no name
-    // that could leave the folder or break a line.
-    bool spatny = p.Nazev.find('=') != std::string::npos || p.Nazev.find('\\') != std::string::npos;
-    for (unsigned char c : p.Nazev) spatny |= c < 0x20 || c == 0x7f;
-    if (spatny) {
+    // The family reads the name up to the first "=", and the installation takes no name
+    // that could leave the folder, break a line, alias another file on Windows or
+    // replace the settings, the password file or ftp.ini.
+    if (p.Nazev.find('=') != std::string::npos || !Pripustny_Nazev(p.Nazev)) {
       Chyba = CZ("název souboru nelze uvést v seznamu: ") + p.Nazev;
       return false;
     }
@@ -210,13 +219,14 @@ bool Publikovat(const std::string& Slozka, const std::string& Soubor_Klice, cons
       return false;
     }
     data += n + "=" + datum + "\r\n";
-    otisky += Radek_Otisku(n, Otisk_Sha256(obsah)) + "\r\n";
+    otisky += Radek_Otisku(n, Otisk_Sha256(obsah)) + "\r\n" +
+              Radek_Velikosti(n, static_cast<int64_t>(obsah.size())) + "\r\n";
     Soubory.push_back({n, datum});
   }
   const std::string seznam = data + otisky;
   const std::string cesta = Slozka + "/" + kSeznam;
   if (!platforma::Zapsat_Soubor_Nahradou(cesta, seznam, platforma::Prava_Noveho_Souboru()) ||
-      !platforma::Zapsat_Soubor_Nahradou(cesta + kPodpis, Podpis(seznam, kSeznam, klic),
+      !platforma::Zapsat_Soubor_Nahradou(cesta + kPodpis, Podpis(seznam, kSeznam, klic, Aplikace),
                                          platforma::Prava_Noveho_Souboru())) {
     Chyba = CZ("seznam nebo jeho podpis nelze zapsat: ") + cesta;
     return false;

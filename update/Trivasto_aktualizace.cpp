@@ -7,14 +7,21 @@
 //       result, then one line per file to update: name, server date, local date,
 //       server size, separated by tabs; the check's update log goes to standard error.
 //       The check keeps its records in a scratch copy of the settings, so the
-//       application directory stays as it was. Exit code 0 whatever the result.
+//       application directory stays as it was.
 //   Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]
 //       the installer of the start-up sequence with those required files.
-//   Trivasto_aktualizace.exe publikovat SLOZKA KLIC
-//       writes the server list of the files in SLOZKA (dates and SHA-256) and signs
-//       the list and every file with the minisign secret key KLIC; a key with a
-//       password reads it from the first line of standard input. Prints one line per
-//       file (name, date); exit code 0, 1 on failure (the reason on standard error).
+//   Both give each outcome its exit code: 0 nothing newer or nothing to do (or the
+//   update installed and its finishing program started); 1 newer files found (test);
+//   2 wrong arguments; 3 failed, nothing changed (no source, a server or download
+//   failure, a missing library); 4 refused: the server list or a file failed its
+//   check; 5 the installation failed and could not put everything back (the log names
+//   the backup); 6 installed, but the finishing program could not be started.
+//   Trivasto_aktualizace.exe publikovat SLOZKA KLIC APLIKACE
+//       writes the server list of the files in SLOZKA (dates, sizes and SHA-256) and
+//       signs the list for the application APLIKACE and every file with the minisign
+//       secret key KLIC; a key with a password reads it from the first line of standard
+//       input. Prints one line per file (name, date); exit code 0, 1 on failure (the
+//       reason on standard error).
 //   Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]
 //       registers the watchdog's event source in the Windows event log, with the
 //       message table of PROGRAM (Trivasto_hlidac.exe in this program's folder when not
@@ -50,7 +57,7 @@ int Pouziti() {
       "Pouziti:\n"
       "  Trivasto_aktualizace.exe test APLIKACE\n"
       "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n"
-      "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC\n"
+      "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC APLIKACE\n"
       "  Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]\n");
   return 2;
 }
@@ -63,11 +70,32 @@ std::string Heslo_Ze_Vstupu() {
   return heslo;
 }
 
-int Publikovat(const std::string& Slozka, const std::string& Klic) {
+// Exit codes of the check and of an installer run.
+constexpr int kNic_Noveho = 0, kNove_Soubory = 1, kSelhalo = 3, kOdmitnuto = 4, kNavrat_Selhal = 5,
+              kNespusteno = 6;
+
+int Kod_Testu(int Vysledek) {
+  if (Vysledek > 0) return kNove_Soubory;
+  if (Vysledek == 0) return kNic_Noveho;
+  // The list failed its signature, is older than one accepted, is another
+  // application's, or names a file that may not be installed.
+  if (Vysledek == -7 || Vysledek == -9 || Vysledek == -10 || Vysledek == -11) return kOdmitnuto;
+  return kSelhalo;
+}
+
+int Kod_Instalace(const TVysledek_Instalace& V) {
+  if (V.Test <= 0) return Kod_Testu(V.Test);
+  if (V.Navrat_Selhal) return kNavrat_Selhal;
+  if (V.Aktualizace == 7) return kOdmitnuto;
+  if (V.Aktualizace == 6) return kNespusteno;
+  return V.Aktualizace == 0 ? kNic_Noveho : kSelhalo;
+}
+
+int Publikovat(const std::string& Slozka, const std::string& Klic, const std::string& Aplikace) {
   const std::string heslo = Klic_Ma_Heslo(Klic) ? Heslo_Ze_Vstupu() : std::string();
   std::vector<TPublikovany_Soubor> soubory;
   std::string chyba;
-  if (!Publikovat(Slozka, Klic, heslo, soubory, chyba)) {
+  if (!Publikovat(Slozka, Klic, heslo, Aplikace, soubory, chyba)) {
     Vypsat_Chybu("Trivasto_aktualizace.exe: " + Cp1250_Na_Utf8(chyba) + "\n");
     return 1;
   }
@@ -97,10 +125,10 @@ int main(int argc, char** argv) {
   if (argc < 3) return Pouziti();
   const std::string prikaz = argv[1];
   if (prikaz == "publikovat") {
-    if (argc != 4) return Pouziti();
+    if (argc != 5) return Pouziti();
     const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);
-    if (a.size() != 4) return Pouziti();
-    return Publikovat(Utf8_Na_Cp1250(a[2]), Utf8_Na_Cp1250(a[3]));
+    if (a.size() != 5) return Pouziti();
+    return Publikovat(Utf8_Na_Cp1250(a[2]), Utf8_Na_Cp1250(a[3]), Utf8_Na_Cp1250(a[4]));
   }
   if (!(prikaz == "test" && argc == 3) && prikaz != "instalovat") return Pouziti();
   // Without a display the tool's windows are drawn offscreen.
@@ -115,7 +143,7 @@ int main(int argc, char** argv) {
     const std::string zaznamy = platforma::Vytvorit_Soukromy_Adresar(Adresar_Temp());
     if (zaznamy.empty()) {
       Vypsat_Chybu("Trivasto_aktualizace.exe: docasnou slozku nelze vytvorit\n");
-      return 1;
+      return kSelhalo;
     }
     for (const char* n : {"ftp.ini", "aktualizace.ini"}) {
       const std::string z = Adresar_Programu() + "/" + n;
@@ -127,7 +155,7 @@ int main(int argc, char** argv) {
     std::string log;
     {
       T_Aktualizace_Software_Tesk_Ombrel aktualizace(false);
-      vysledek = aktualizace.Test_Aktualizace(T_Aktualizace_Software_Tesk_Ombrel::Loginy(jmeno));
+      vysledek = aktualizace.Test_Aktualizace(T_Aktualizace_Software_Tesk_Ombrel::Loginy(jmeno), jmeno);
       soubory = aktualizace.Soubory;
       platforma::Precist_Soubor(aktualizace.Logovani->Nazev_Souboru_Logu(), log);
     }
@@ -139,10 +167,9 @@ int main(int argc, char** argv) {
       Vypsat(s.Nazev + "\t" + s.Datum_Server + "\t" + s.Datum_Lokalni + "\t" +
              std::to_string(s.Velikost_Server));
     std::fflush(stdout);
-    return 0;
+    return Kod_Testu(vysledek);
   }
   std::vector<std::string> soubory;
   for (int i = 3; i < argc; ++i) soubory.push_back(Utf8_Na_Cp1250(argumenty[static_cast<size_t>(i)]));
-  T_Instalace_Software_Tesk_Ombrel::Instalovat(soubory, jmeno);
-  return 0;
+  return Kod_Instalace(T_Instalace_Software_Tesk_Ombrel::Instalovat(soubory, jmeno));
 }

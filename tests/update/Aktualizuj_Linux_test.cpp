@@ -30,7 +30,7 @@ TEST_F(InstalaceTest, ReplacedFilesKeepTheirModes) {
     Nastavit_Cas(A() / m.nazev, "2024-01-01 10:00");
   }
   T_Aktualizace_Software a(false);
-  ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 5);
   EXPECT_EQ(a.Aktualizuj(false), 0);
   for (const auto& m : mistni) EXPECT_EQ(fs::status(A() / m.nazev).permissions(), m.prava) << m.nazev;
   EXPECT_EQ(Precist(A() / "tajne.ini"), "nove tajne");
@@ -50,7 +50,7 @@ TEST_F(InstalaceTest, PipeThatCannotBeBackedUpStopsTheCopy) {
   fs::create_directory(A() / ("_Old_" + Dnes()));
   fs::create_directory(A() / ("_Old_" + Dnes() + "_0"));
   T_Aktualizace_Software a(false);
-  ASSERT_EQ(a.Test_Aktualizace({Login()}), 2);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
   EXPECT_EQ(a.Aktualizuj(false), 1);
   const std::string b = Adresar_Programu() + "/_Old_" + Dnes() + "_1";
   EXPECT_NE(Log().find("Aktualizace: chyba: Windows.CopyFile(" + Adresar_Programu() + "/data.ini -> " +

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 
 #include "Servery.h"
 #include "update/Aktualizace_Software_Class.h"
@@ -40,7 +41,7 @@ class InstalaceTest : public Sdileny_FTP_Test<InstalaceTest> {
     (K != nullptr ? K : klic_)->Podepsat(d_ / Nazev);
     seznam_ += Nazev + "=2099-01-01\r\n" + Radek_Sha256(Nazev, Obsah) + "\r\n";
     Zapsat(d_ / "aktualizace.ini", seznam_);
-    klic_->Podepsat(d_ / "aktualizace.ini");
+    klic_->Podepsat_Seznam(d_ / "aktualizace.ini");
   }
   T_FTP_Login Login(const Server* S = nullptr) const {
     return {(S != nullptr ? S : server_)->Host(), kUzivatel, kHeslo, "/" + d_.filename().string() + "/"};
@@ -56,8 +57,11 @@ class InstalaceTest : public Sdileny_FTP_Test<InstalaceTest> {
     }
     return m;
   }
+  // The update log, with the path of the private download folder (a fresh name in the
+  // temporary directory each run) written as "@".
   std::string Log() const {
-    return Precist(A() / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log"));
+    const std::string log = Precist(A() / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log"));
+    return std::regex_replace(log, std::regex("[^ (]*[/\\\\]\\.aktualizace_[0-9A-Za-z]+"), "@");
   }
   bool Spustitelny(const std::filesystem::path& f) const {
     return (std::filesystem::status(f).permissions() & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;

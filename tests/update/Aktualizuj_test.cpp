@@ -23,7 +23,7 @@ TEST_F(InstalaceTest, NewFilesLandBesideOldExecutablesAndFinishingProgramRuns) {
     Nastavit_Cas(A() / n, "2024-01-01 10:00");
   }
   T_Aktualizace_Software a(false);
-  ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 5);
   std::vector<std::string> oznameni;
   EXPECT_EQ(a.Aktualizuj(false, [&] { oznameni.push_back("start"); },
                          [&] { oznameni.push_back("spusteni"); }),
@@ -46,9 +46,8 @@ TEST_F(InstalaceTest, NewFilesLandBesideOldExecutablesAndFinishingProgramRuns) {
   EXPECT_EQ(Cekat_Na_Spusteni(), Cp1250_Na_Utf8(Cesta_Programu()) + "\n");
 
   const std::string log = Log();
-  EXPECT_NE(log.find("Aktualizace: OK: FTP.Download(prog.exe -> " + Adresar_Programu() + "/_New_" +
-                     Dnes() + "/prog.ex_, 12)"),
-            std::string::npos);
+  // Downloads went into a private folder of the temporary directory.
+  EXPECT_NE(log.find("Aktualizace: OK: FTP.Download(prog.exe -> @/prog.ex_, 12)"), std::string::npos) << log;
   EXPECT_NE(log.find(Utf8_Na_Cp1250("Ukončena aktualizace: Download souborů proběhl úspěšně...")),
             std::string::npos);
   EXPECT_EQ(a.Soubory[0].Nazev, "prog.ex_");
@@ -60,11 +59,15 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
     const char* jmeno;
     void (*pokazit)(const fs::path& Server);
     std::string zprava;
+    int vysledek = 7;  // refused by its check
   } pripady[] = {
       {"missing file", [](const fs::path& d) { fs::remove(d / "data.ini"); },
-       "Aktualizace: chyba: FTP.Download(data.ini -> @/data.ini, 9)"},
+       "Aktualizace: chyba: FTP.Download(data.ini -> @/data.ini, 9)", 3},
       {"missing signature", [](const fs::path& d) { fs::remove(d / "data.ini.minisig"); },
-       "Aktualizace: chyba: FTP.Download(data.ini.minisig -> @/data.ini.minisig, 0)"},
+       "Aktualizace: chyba: FTP.Download(data.ini.minisig -> @/data.ini.minisig, 0)", 3},
+      // Longer than the signed list says: the download stops at the signed size.
+      {"longer file", [](const fs::path& d) { Zapsat(d / "data.ini", "nova data a jeste neco"); },
+       "Aktualizace: chyba: FTP.Download(data.ini -> @/data.ini, 9)", 3},
       {"changed file", [](const fs::path& d) { Zapsat(d / "data.ini", "podvrh!!!"); },
        "Aktualizace: chyba: soubor data.ini nemá platný podpis (soubor neodpovídá podpisu)"},
       {"other key", [](const fs::path& d) { cizi_->Podepsat(d / "data.ini"); },
@@ -107,36 +110,47 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
     Nastavit_Cas(A() / "prog.exe", "2024-01-01 10:00");
     const auto pred = Obsah_A();
     T_Aktualizace_Software a(false);
-    ASSERT_EQ(a.Test_Aktualizace({Login()}), 3);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 3);
     p.pokazit(d_);
-    EXPECT_EQ(a.Aktualizuj(false), 3);
+    EXPECT_EQ(a.Aktualizuj(false), p.vysledek);
+    EXPECT_FALSE(a.Navrat_Selhal);
     EXPECT_EQ(Obsah_A(), pred);
-    std::string zprava = Utf8_Na_Cp1250(p.zprava);
-    if (const size_t z = zprava.find('@'); z != std::string::npos)
-      zprava.replace(z, 1, Adresar_Programu() + "/_New_" + Dnes());
+    const std::string zprava = Utf8_Na_Cp1250(p.zprava);
     const std::string log = Log();
     EXPECT_NE(log.find(zprava + "\r\n\r\n", log.size() - zprava.size() - 4), std::string::npos) << log;
   }
 }
 
-// A signed list that does not name a file's bytes (as lists were written before) lets
-// nothing be installed: the dates alone do not tell an old signed file from a new one.
-// The family's programs, which read only name=date lines, find the same dates with or
-// without the lines of hashes.
-TEST_F(InstalaceTest, ListWithoutHashesInstallsNothing) {
-  Na_Server("data.ini", "nova data");
-  Na_Server("aktualizace.dat", kDokonceni);
-  Zapsat(d_ / "aktualizace.ini", "data.ini=2099-01-01\r\naktualizace.dat=2099-01-01\r\n");
-  klic_->Podepsat(d_ / "aktualizace.ini");
-  const auto pred = Obsah_A();
-  T_Aktualizace_Software a(false);
-  ASSERT_EQ(a.Test_Aktualizace({Login()}), 2);
-  EXPECT_EQ(a.Aktualizuj(false), 3);
-  EXPECT_EQ(Obsah_A(), pred);
-  EXPECT_NE(Log().find(Utf8_Na_Cp1250(
-                "Aktualizace: chyba: soubor data.ini nemá platný podpis (seznam na serveru neuvádí otisk souboru)")),
-            std::string::npos);
-  EXPECT_TRUE(Cekat_Na_Spusteni().empty());
+// A signed list that does not name a file's bytes or size (as lists were written before)
+// lets nothing be installed: the dates alone do not tell an old signed file from a new
+// one, and a download has no end. The family's programs, which read only name=date
+// lines, find the same dates with or without the other lines.
+TEST_F(InstalaceTest, ListWithoutHashesOrSizesInstallsNothing) {
+  struct {
+    const char* radky;
+    const char* duvod;
+  } pripady[] = {
+      {"", "seznam na serveru neuvádí velikost souboru"},
+      {"SIZE 9 data.ini\r\nSIZE 99 aktualizace.dat\r\n", "seznam na serveru neuvádí otisk souboru"},
+  };
+  for (const auto& p : pripady) {
+    SCOPED_TRACE(p.duvod);
+    Nova_Aktualizace();
+    Na_Server("data.ini", "nova data");
+    Na_Server("aktualizace.dat", kDokonceni);
+    Zapsat(d_ / "aktualizace.ini", std::string("data.ini=2099-01-01\r\naktualizace.dat=2099-01-01\r\n") + p.radky);
+    klic_->Podepsat_Seznam(d_ / "aktualizace.ini");
+    const auto pred = Obsah_A();
+    T_Aktualizace_Software a(false);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
+    EXPECT_EQ(a.Aktualizuj(false), 7);
+    EXPECT_EQ(Obsah_A(), pred);
+    EXPECT_NE(Log().find(Utf8_Na_Cp1250(std::string("Aktualizace: chyba: soubor data.ini nemá platný podpis (") +
+                                        p.duvod + ")")),
+              std::string::npos)
+        << Log();
+    EXPECT_TRUE(Cekat_Na_Spusteni().empty());
+  }
 }
 
 // A server that streams a file without end is stopped at the size its listing
@@ -147,12 +161,10 @@ TEST_F(InstalaceTest, EndlessDownloadStopsAtAnnouncedSize) {
   Na_Server("aktualizace.dat", kDokonceni);
   const auto pred = Obsah_A();
   T_Aktualizace_Software a(false);
-  ASSERT_EQ(a.Test_Aktualizace({Login(nekonecny.get())}), 2);
+  ASSERT_EQ(a.Test_Aktualizace({Login(nekonecny.get())}, kAplikace), 2);
   EXPECT_EQ(a.Aktualizuj(false), 3);
   EXPECT_EQ(Obsah_A(), pred);
-  EXPECT_NE(Log().find("Aktualizace: chyba: FTP.Download(data.ini -> " + Adresar_Programu() + "/_New_" + Dnes() +
-                       "/data.ini, 10)"),
-            std::string::npos);
+  EXPECT_NE(Log().find("Aktualizace: chyba: FTP.Download(data.ini -> @/data.ini, 10)"), std::string::npos);
 }
 
 TEST_F(InstalaceTest, PresentFinishingProgramMustPassToo) {
@@ -163,8 +175,8 @@ TEST_F(InstalaceTest, PresentFinishingProgramMustPassToo) {
   // Unsigned anywhere: refused, nothing installed, nothing made executable.
   {
     T_Aktualizace_Software a(false);
-    ASSERT_EQ(a.Test_Aktualizace({Login()}), 1);
-    EXPECT_EQ(a.Aktualizuj(false), 3);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 1);
+    EXPECT_EQ(a.Aktualizuj(false), 7);
     EXPECT_FALSE(fs::exists(A() / "data.ini"));
     EXPECT_FALSE(fs::exists(A() / "spusteno.txt"));
   }
@@ -172,7 +184,7 @@ TEST_F(InstalaceTest, PresentFinishingProgramMustPassToo) {
   klic_->Podepsat(d_ / "aktualizace.dat");
   {
     T_Aktualizace_Software a(false);
-    ASSERT_EQ(a.Test_Aktualizace({Login()}), 1);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 1);
     EXPECT_EQ(a.Aktualizuj(false), 0);
     EXPECT_EQ(Precist(A() / "data.ini"), "nova data");
     EXPECT_EQ(Precist(A() / "aktualizace.dat.minisig"), Precist(d_ / "aktualizace.dat.minisig"));
@@ -208,7 +220,7 @@ TEST_F(InstalaceTest, FileThatCannotBeReplacedPutsEverythingBack) {
     Nenahraditelny_Soubor zamek(A() / "b.ini");
     if (!zamek.Drzi()) GTEST_SKIP() << "the file cannot be made irreplaceable here (chattr +i needs root and ext4)";
     T_Aktualizace_Software a(false);
-    ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 5);
     EXPECT_EQ(a.Aktualizuj(false), 4);
   }
   EXPECT_EQ(Obsah_A(), pred);
@@ -217,15 +229,14 @@ TEST_F(InstalaceTest, FileThatCannotBeReplacedPutsEverythingBack) {
   // The failure, the roll-back on the next line, then the block's end.
   const std::string log = Log();
   const std::string navrat = Utf8_Na_Cp1250("Aktualizace: návrat: obnoven původní stav (souborů: 2)");
-  const size_t chyba = log.find("Aktualizace: chyba: Windows.CopyFile(" + Adresar_Programu() + "/_New_" + Dnes() +
-                                "/b.ini -> " + Adresar_Programu() + "/b.ini)\r\n");
+  const size_t chyba = log.find("Aktualizace: chyba: Windows.CopyFile(@/b.ini -> " + Adresar_Programu() + "/b.ini)\r\n");
   ASSERT_NE(chyba, std::string::npos) << log;
   const size_t dalsi = log.find("\r\n", chyba) + 2;
   EXPECT_EQ(log.find(navrat + "\r\n\r\n", dalsi), log.find("\r\n", dalsi) - navrat.size()) << log;
 
   // With the file free again the same update goes in whole.
   T_Aktualizace_Software a(false);
-  ASSERT_EQ(a.Test_Aktualizace({Login()}), 5);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 5);
   EXPECT_EQ(a.Aktualizuj(false), 0);
   EXPECT_EQ(Precist(A() / "prog.ex_"), "novy program");
   EXPECT_EQ(Precist(A() / "prog.exe"), "stary prog.exe");
@@ -239,12 +250,12 @@ TEST_F(InstalaceTest, CopyFailureAndStartFailureGiveTheirResults) {
   // A directory in the way of the new file.
   fs::create_directory(A() / "data.ini");
   T_Aktualizace_Software a(false);
-  ASSERT_EQ(a.Test_Aktualizace({Login()}), 2);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
   EXPECT_EQ(a.Aktualizuj(false), 4);
   EXPECT_TRUE(fs::is_directory(A() / "data.ini"));
 
   fs::remove(A() / "data.ini");
-  ASSERT_EQ(a.Test_Aktualizace({Login()}), 2);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
   EXPECT_EQ(a.Aktualizuj(false), 6);
   EXPECT_NE(Log().find(Utf8_Na_Cp1250("Aktualizace: chyba: Aplikace \"") + Adresar_Programu() +
                        Utf8_Na_Cp1250("/aktualizace.dat\" nebyla spuštěna...)")),

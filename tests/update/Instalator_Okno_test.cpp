@@ -29,7 +29,7 @@ TEST_F(InstalatorTest, PictureWindowSitsAboveTheMiddleWhileInstalling) {
         viditelne = w->isVisible();
       }
   };
-  T_Instalator::Instalovat({"chybi.txt"}, {Zdroj("nova")}, &obrazek, najit, {});
+  T_Instalator::Instalovat({"chybi.txt"}, {Zdroj("nova")}, kAplikace, &obrazek, najit, {});
   const QRect obrazovka = QGuiApplication::primaryScreen()->geometry();
   EXPECT_TRUE(viditelne);
   EXPECT_EQ(okno.size(), QSize(400, 100));

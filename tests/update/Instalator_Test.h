@@ -19,10 +19,11 @@ class InstalatorTest : public Sdileny_FTP_Test<InstalatorTest> {
     std::filesystem::create_directories(koren_->Cesta() / "bez");
     Zapsat(koren_->Cesta() / "bez" / "aktualizace.ini", "data.ini=2099-01-01\r\n");
     std::filesystem::create_directories(koren_->Cesta() / "nova");
-    Zapsat(koren_->Cesta() / "nova" / "aktualizace.ini", "data.ini=2099-01-01\r\n");
+    Zapsat(koren_->Cesta() / "nova" / "aktualizace.ini",
+           "data.ini=2099-01-01\r\n" + Radek_Sha256("data.ini", "nova") + "\r\n");
     Zapsat(koren_->Cesta() / "nova" / "data.ini", "nova");
     Zapsat(koren_->Cesta() / "nova" / "aktualizace.dat", "#!/bin/sh\n");
-    for (const char* d : {"bez", "nova"}) klic_->Podepsat(koren_->Cesta() / d / "aktualizace.ini");
+    for (const char* d : {"bez", "nova"}) klic_->Podepsat_Seznam(koren_->Cesta() / d / "aktualizace.ini");
   }
   void SetUp() override {
     Sdileny_FTP_Test::SetUp();

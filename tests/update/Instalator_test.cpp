@@ -18,7 +18,7 @@ TEST_F(InstalatorTest, ReturnsAtOnceWhenNothingIsMissing) {
   Zapsat(tmp_ / "jinde" / "x.txt", "");
   for (const std::vector<std::string>& soubory :
        {std::vector<std::string>{}, {"ma.txt", (tmp_ / "jinde" / "x.txt").string()}}) {
-    T_Instalator::Instalovat(soubory, {Zdroj("nova")}, nullptr, oznameni, oznameni);
+    T_Instalator::Instalovat(soubory, {Zdroj("nova")}, kAplikace, nullptr, oznameni, oznameni);
     EXPECT_FALSE(fs::exists(A() / "log"));  // no check, not even a log
   }
   // The start-up sequence's call reads no source at all.
@@ -31,15 +31,17 @@ TEST_F(InstalatorTest, MissingFileRunsCheckAndFailedCheckInstallsNothing) {
   Zapsat(A() / "ma.txt", "");
   Zapsat(tmp_ / "chybi.txt", "");  // elsewhere: a bare name means the application directory
   bool zavolano = false;
-  T_Instalator::Instalovat({"ma.txt", "chybi.txt", "ma.txt"}, {Zdroj("bez")}, nullptr,
-                           [&] { zavolano = true; }, {});
+  const TVysledek_Instalace v = T_Instalator::Instalovat({"ma.txt", "chybi.txt", "ma.txt"}, {Zdroj("bez")},
+                                                         kAplikace, nullptr, [&] { zavolano = true; }, {});
+  EXPECT_EQ(v.Test, -2);
+  EXPECT_EQ(v.Aktualizace, 0);
   const std::string log = Log();
   EXPECT_NE(log.find(Utf8_Na_Cp1250("na serveru chybí aktualizace.dat")), std::string::npos);
   EXPECT_EQ(log.find(Utf8_Na_Cp1250("Spuštěna aktualizace")), std::string::npos);
   EXPECT_FALSE(zavolano);
   // A path with a directory is looked for where it says.
   fs::remove_all(A() / "log");
-  T_Instalator::Instalovat({(tmp_ / "neni" / "ma.txt").string()}, {Zdroj("bez")}, nullptr, {}, {});
+  T_Instalator::Instalovat({(tmp_ / "neni" / "ma.txt").string()}, {Zdroj("bez")}, kAplikace, nullptr, {}, {});
   EXPECT_FALSE(Log().empty());
 }
 

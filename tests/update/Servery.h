@@ -28,6 +28,8 @@ namespace test {
 
 inline const char* kUzivatel = "aktualizace";
 inline const char* kHeslo = "Tajne-heslo-42";
+// The application whose server lists the tests publish.
+inline const char* kAplikace = "trivasto";
 
 // FTP server whose user's home is Koren.
 inline std::unique_ptr<Server> FTP_Server(const std::filesystem::path& Koren,
@@ -64,6 +66,14 @@ class Klic {
     a.insert(a.end(), {"-m", Cesta_Pro_Nastroj(Soubor)});
     EXPECT_EQ(Minisign(a), 0);
   }
+  // Signs a server list as the publisher does for an application: the trusted comment
+  // names the file, the application and the signing time (seconds; now when not given).
+  void Podepsat_Seznam(const std::filesystem::path& Soubor, const std::string& Aplikace = kAplikace,
+                       long long Cas = -1) const {
+    if (Cas < 0) Cas = static_cast<long long>(std::time(nullptr));
+    Podepsat(Soubor, false,
+             "timestamp:" + std::to_string(Cas) + "\tfile:" + Soubor.filename().string() + "\taplikace:" + Aplikace);
+  }
   // Signs the file's content as the publisher signed it under another name: the
   // signature lies beside Soubor but names Jmeno.
   void Podepsat_Jako(const std::filesystem::path& Soubor, const std::string& Jmeno) const {
@@ -88,8 +98,9 @@ class Klic {
   std::string verejny_;
 };
 
-// The server list's line that binds a file to its bytes, as the publisher writes it:
-// "SHA-256 ", the hash in lower-case hex, a blank, the name.
+// The server list's lines that bind a file to its bytes, as the publisher writes them:
+// "SHA-256 ", the hash in lower-case hex, a blank, the name; then "SIZE ", the size, a
+// blank, the name.
 inline std::string Radek_Sha256(const std::string& Nazev, const std::string& Obsah) {
   unsigned char h[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(Obsah.data()), Obsah.size());
@@ -98,7 +109,7 @@ inline std::string Radek_Sha256(const std::string& Nazev, const std::string& Obs
     hex += "0123456789abcdef"[b >> 4];
     hex += "0123456789abcdef"[b & 15];
   }
-  return "SHA-256 " + hex + " " + Nazev;
+  return "SHA-256 " + hex + " " + Nazev + "\r\nSIZE " + std::to_string(Obsah.size()) + " " + Nazev;
 }
 
 // A finishing program for the tests: writes its arguments, one a line, into

@@ -7,6 +7,7 @@
 
 #include "Servery.h"
 #include "common/Proces.h"
+#include "config/Ini_Soubor.h"
 #include "update/Aktualizace_Software_Class.h"
 #include "update/Knihovny_Aktualizace.h"
 #include "update/Overeni_Podpisu.h"
@@ -30,7 +31,7 @@ class KontrolaTest : public Sdileny_FTP_Test<KontrolaTest> {
     fs::create_directories(d);
     if (Seznam != nullptr) {
       Zapsat(d / "aktualizace.ini", Seznam);
-      klic_->Podepsat(d / "aktualizace.ini");
+      klic_->Podepsat_Seznam(d / "aktualizace.ini");
     }
     if (Dat != nullptr) Zapsat(d / "aktualizace.dat", Dat);
     return d;
@@ -76,7 +77,7 @@ TEST_F(KontrolaTest, UnusableServerGivesItsResultAndLogLine) {
     SCOPED_TRACE(p.vysledek);
     T_Aktualizace_Software a(false);
     const fs::path d = Aktualizace(p.seznam, p.dat);
-    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), p.vysledek);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), p.vysledek);
     EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250(p.zprava));
     EXPECT_TRUE(a.Soubory.empty());
     EXPECT_FALSE(a.Pripojeno());
@@ -110,7 +111,7 @@ TEST_F(KontrolaTest, ServerListWithoutValidSignatureIsRefused) {
     p.pokazit(d);
     Zapsat(A() / "aktualizace.ini", "[x]\r\n");
     T_Aktualizace_Software a(false);
-    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), -7);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), -7);
     EXPECT_TRUE(a.Soubory.empty());
     EXPECT_FALSE(a.Pripojeno());
     EXPECT_EQ(Posledni_Zprava(),
@@ -118,6 +119,59 @@ TEST_F(KontrolaTest, ServerListWithoutValidSignatureIsRefused) {
                              p.duvod + ")"));
     EXPECT_EQ(Precist(A() / "aktualizace.ini"), "[x]\r\n");  // the local copy is left alone
   }
+}
+
+// Every application's list has the same name and key: a list is accepted only for the
+// application its trusted comment names, and never when it was signed before the newest
+// list accepted for that application (an old signed list served again would bring back
+// the old version of every file missing here).
+TEST_F(KontrolaTest, ListOfAnotherApplicationOrAnOlderOneIsRefused) {
+  const long long t = 2000000000;
+  struct {
+    const char* jmeno;
+    const char* komentar;  // the list's whole trusted comment
+    int vysledek;
+    const char* zprava;
+  } pripady[] = {
+      {"another application", "timestamp:2000000000\tfile:aktualizace.ini\taplikace:jina", -10,
+       "aktualizace.ini nepatří aplikaci trivasto"},
+      {"no application (minisign's own comment)", "timestamp:2000000000\tfile:aktualizace.ini", -10,
+       "aktualizace.ini nepatří aplikaci trivasto"},
+      {"no signing time", "file:aktualizace.ini\taplikace:trivasto", -9, "aktualizace.ini nemá čas podpisu"},
+      {"signed before the accepted one", "timestamp:1999999999\tfile:aktualizace.ini\taplikace:trivasto", -9,
+       "aktualizace.ini je starší než přijatý seznam (podepsán 1999999999, přijatý 2000000000)"},
+      // data.ini and the finishing program missing here
+      {"signed at the same time", "timestamp:2000000000\tfile:aktualizace.ini\taplikace:trivasto", 2, nullptr},
+  };
+  // The list of this time is accepted; other applications' memories stay as they are.
+  const fs::path prijaty = Aktualizace("data.ini=2099-01-01\r\n");
+  klic_->Podepsat_Seznam(prijaty / "aktualizace.ini", kAplikace, t);
+  Zapsat(A() / "aktualizace.ini", Utf8_Na_Cp1250("[Poslední aktualizace]\r\nPodpis jina=2100000000\r\n"));
+  {
+    T_Aktualizace_Software a(false);
+    ASSERT_EQ(a.Test_Aktualizace({Login(prijaty)}, kAplikace), 2);
+  }
+  const std::string pamet = Utf8_Na_Cp1250("Poslední aktualizace");
+  EXPECT_EQ(TIniSoubor(Adresar_Programu() + "/aktualizace.ini").Cist_Text(pamet, "Podpis trivasto", ""), "2000000000");
+  EXPECT_EQ(TIniSoubor(Adresar_Programu() + "/aktualizace.ini").Cist_Text(pamet, "Podpis jina", ""), "2100000000");
+  for (const auto& p : pripady) {
+    SCOPED_TRACE(p.jmeno);
+    const fs::path d = Aktualizace("data.ini=2099-01-01\r\n");
+    klic_->Podepsat(d / "aktualizace.ini", false, p.komentar);
+    T_Aktualizace_Software a(false);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), p.vysledek);
+    if (p.zprava != nullptr) {
+      EXPECT_TRUE(a.Soubory.empty());
+      EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250(std::string("Test aktualizace: chyba: ") + p.zprava));
+    }
+    EXPECT_EQ(TIniSoubor(Adresar_Programu() + "/aktualizace.ini").Cist_Text(pamet, "Podpis trivasto", ""),
+              "2000000000");
+  }
+  // The other application's list is its own: accepted for it, whatever this one's time.
+  const fs::path jina = Aktualizace("data.ini=2099-01-01\r\n");
+  klic_->Podepsat_Seznam(jina / "aktualizace.ini", "jina", 2100000001);
+  T_Aktualizace_Software a(false);
+  EXPECT_EQ(a.Test_Aktualizace({Login(jina)}, "jina"), 2);
 }
 
 // A server that trickles its listing or sends an endless server list ends the check
@@ -131,9 +185,9 @@ TEST_F(KontrolaTest, TricklingOrEndlessServerEndsByTheLimits) {
   fs::create_directory(docasne);
   Nastavit_Docasnou_Slozku(docasne);
   T_Aktualizace_Software a(false);
-  EXPECT_EQ(a.Test_Aktualizace({Login(d, kapky->Host())}), -302);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, kapky->Host())}, kAplikace), -302);
   EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Seznam_Souboru");
-  EXPECT_EQ(a.Test_Aktualizace({Login(d, nekonecny->Host())}), -3);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, nekonecny->Host())}, kAplikace), -3);
   EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Download(aktualizace.ini,aktualizace.ini)");
   EXPECT_TRUE(fs::is_empty(docasne));
   EXPECT_FALSE(fs::exists(A() / "aktualizace.ini"));
@@ -142,32 +196,32 @@ TEST_F(KontrolaTest, TricklingOrEndlessServerEndsByTheLimits) {
 
 TEST_F(KontrolaTest, NoSourceResults) {
   T_Aktualizace_Software a(false);
-  EXPECT_EQ(a.Test_Aktualizace({}), -100);
+  EXPECT_EQ(a.Test_Aktualizace({}, kAplikace), -100);
   // The log keeps its header and start line, without an end.
   const std::string log = Log();
   EXPECT_EQ(log.substr(log.size() - 26), Utf8_Na_Cp1250("Spuštěn test aktualizace\r\n"));
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
 
-  EXPECT_EQ(a.Test_Aktualizace({Mrtvy(), {"", "x", "y", "/"}, {server_->Host(), kUzivatel, "zle", "/"}}),
+  EXPECT_EQ(a.Test_Aktualizace({Mrtvy(), {"", "x", "y", "/"}, {server_->Host(), kUzivatel, "zle", "/"}}, kAplikace),
             -200);
   EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Connect");
   EXPECT_TRUE(a.Login.host.empty());
 }
 
 TEST_F(KontrolaTest, RefusedListingAndDownloadGiveTheirResults) {
-  const fs::path d = Aktualizace("a=1");
+  const fs::path d = Aktualizace("a=0");
   // A user who may enter but not list, and one who may list but not fetch.
   auto bez_vypisu = FTP_Server(koren_->Cesta(), {"--prava", "e"});
   auto bez_cteni = FTP_Server(koren_->Cesta(), {"--prava", "el"});
   T_Aktualizace_Software a(false);
-  EXPECT_EQ(a.Test_Aktualizace({Login(d, bez_vypisu->Host())}), -302);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, bez_vypisu->Host())}, kAplikace), -302);
   EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Seznam_Souboru");
-  EXPECT_EQ(a.Test_Aktualizace({Login(d, bez_cteni->Host())}), -3);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d, bez_cteni->Host())}, kAplikace), -3);
   EXPECT_EQ(Posledni_Zprava(), "Test aktualizace: chyba: FTP.Download(aktualizace.ini,aktualizace.ini)");
 }
 
 TEST_F(KontrolaTest, RememberedSourceIsTriedFirst) {
-  const fs::path d0 = Aktualizace("a=1"), d1 = Aktualizace("a=1"), d2 = Aktualizace("a=1");
+  const fs::path d0 = Aktualizace("a=0"), d1 = Aktualizace("a=0"), d2 = Aktualizace("a=0");
   const T_FTP_Login l0 = Login(d0), l1 = Login(d1), l2 = Login(d2);
   struct {
     const char* pamet;  // the local index file's value (null: no file)
@@ -187,45 +241,51 @@ TEST_F(KontrolaTest, RememberedSourceIsTriedFirst) {
     if (p.pamet != nullptr)
       Zapsat(A() / "aktualizace.ini", Utf8_Na_Cp1250("[Poslední aktualizace]\r\nServer=") + p.pamet + "\r\n");
     T_Aktualizace_Software a(false);
-    EXPECT_EQ(a.Test_Aktualizace(p.zdroje), 0);
+    EXPECT_EQ(a.Test_Aktualizace(p.zdroje, kAplikace), 0);
     EXPECT_EQ(a.Login.address, p.adresar);
     EXPECT_EQ(T_Aktualizace_Software::Posledni_Server(), p.ulozeno);
   }
 }
 
 TEST_F(KontrolaTest, OverrideFileComesFirstAndOnlyOnceRemovesIt) {
-  const fs::path prepis = Aktualizace("a=1"), vestaveny = Aktualizace("a=1");
+  const fs::path prepis = Aktualizace("a=0"), vestaveny = Aktualizace("a=0");
   Zapsat_Ftp_Ini(Login(prepis), true);
   T_Aktualizace_Software a(false);
-  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}), 0);
+  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}, kAplikace), 0);
   EXPECT_EQ(a.Login.address, Login(prepis).address);
   EXPECT_EQ(a.Login.password, kHeslo);
   EXPECT_FALSE(fs::exists(A() / "ftp.ini"));
-  // No index is stored after an override login: the local file is the server list.
-  EXPECT_EQ(Precist(A() / "aktualizace.ini"), "a=1");
+  // No index is stored after an override login: the local file is the server list with
+  // the signing time it was accepted with.
+  EXPECT_EQ(Precist(A() / "aktualizace.ini").rfind("a=0", 0), 0u);
+  EXPECT_EQ(Precist(A() / "aktualizace.ini").find("Server="), std::string::npos);
 
   // A check that fails before reading the server list keeps the file.
-  Zapsat_Ftp_Ini(Login(Aktualizace("a=1", nullptr)), true);
-  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}), -2);
+  Zapsat_Ftp_Ini(Login(Aktualizace("a=0", nullptr)), true);
+  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}, kAplikace), -2);
   EXPECT_TRUE(fs::exists(A() / "ftp.ini"));
   // Without "only one" the file stays.
   Zapsat_Ftp_Ini(Login(prepis), false);
-  EXPECT_EQ(a.Test_Aktualizace({}), 0);
+  EXPECT_EQ(a.Test_Aktualizace({}, kAplikace), 0);
   EXPECT_TRUE(fs::exists(A() / "ftp.ini"));
   // An override that does not answer falls back to the built-in list.
   Zapsat_Ftp_Ini(Mrtvy(), true);
-  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}), 0);
+  EXPECT_EQ(a.Test_Aktualizace({Login(vestaveny)}, kAplikace), 0);
   EXPECT_EQ(a.Login.address, Login(vestaveny).address);
   EXPECT_TRUE(fs::exists(A() / "ftp.ini"));
 }
 
+// Every file the signed list names that is newer here belongs to the update, whether
+// the server's listing shows it or not (chybi.txt is not on the server, Velka.TXT is
+// there only as velka.txt): the list is one version, and what cannot be fetched makes the
+// installation fail rather than leave an old file beside new ones. Sizes come from the
+// signed list.
 TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
   const std::string radky[] = {
       "prog.exe=2024-05-01",      "stejny.txt=2024-05-01",  "novejsi.txt=2024-05-01",
       "mezera.txt= 2030-05-01",   "delsi.txt=2024-05-01x",  "chybi.txt=2030-01-01",
-      "Velka.TXT=2030-01-01",     "novy.ini=2024-01-01",    "../utek.txt=2030-01-01",
-      "=2030-01-01",              "a\\b.txt=2030-01-01",    "bez rovnitka",
-      "ridici\x01.txt=2030-01-01", "del\x7f.txt=2030-01-01",
+      "Velka.TXT=2030-01-01",     "novy.ini=2024-01-01",    "bez rovnitka",
+      "SIZE 8 prog.exe",          "SIZE 10 aktualizace.dat", "SIZE x delsi.txt",
       "",
   };
   for (const char* konec : {"\r\n", "\n"}) {
@@ -233,8 +293,7 @@ TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
     std::string seznam;
     for (const std::string& r : radky) seznam += r + konec;
     const fs::path d = Aktualizace(seznam.c_str(), "#!/bin/sh\n");
-    for (const char* n : {"prog.exe", "stejny.txt", "novejsi.txt", "mezera.txt", "delsi.txt",
-                          "velka.txt", "novy.ini", "utek.txt", "ridici\x01.txt", "del\x7f.txt"})
+    for (const char* n : {"prog.exe", "stejny.txt", "novejsi.txt", "mezera.txt", "delsi.txt", "velka.txt", "novy.ini"})
       Zapsat(d / n, std::string(std::strlen(n), 'S'));
     Zapsat(A() / "prog.exe", "stary program");
     Nastavit_Cas(A() / "prog.exe", "2024-04-30 23:59");
@@ -247,8 +306,8 @@ TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
     fs::remove(A() / "aktualizace.dat");
 
     T_Aktualizace_Software a(false);
-    ASSERT_EQ(a.Test_Aktualizace({Login(d)}), 4);
-    ASSERT_EQ(a.Soubory.size(), 4u);
+    ASSERT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), 6);
+    ASSERT_EQ(a.Soubory.size(), 6u);
     const auto& s = a.Soubory;
     EXPECT_EQ(s[0].Nazev, "prog.exe");
     EXPECT_EQ(s[0].Datum_Lokalni, "2024-04-30");
@@ -256,23 +315,52 @@ TEST_F(KontrolaTest, NewerServerDatesMakeTheUpdateList) {
     EXPECT_EQ(s[0].Velikost_Lokalni, 13);
     EXPECT_EQ(s[0].Velikost_Server, 8);
     EXPECT_EQ(s[1].Nazev, "delsi.txt");
-    EXPECT_EQ(s[2].Nazev, "novy.ini");
-    EXPECT_EQ(s[2].Datum_Lokalni, "0000-00-00");
-    EXPECT_EQ(s[2].Velikost_Lokalni, 0);
+    EXPECT_EQ(s[1].Velikost_Server, -1);  // the list names no size (that installation fails)
+    EXPECT_EQ(s[2].Nazev, "chybi.txt");
+    EXPECT_EQ(s[3].Nazev, "Velka.TXT");
+    EXPECT_EQ(s[4].Nazev, "novy.ini");
+    EXPECT_EQ(s[4].Datum_Lokalni, "0000-00-00");
+    EXPECT_EQ(s[4].Velikost_Lokalni, 0);
     // The finishing program, missing here, comes last with today's date.
-    EXPECT_EQ(s[3].Nazev, "aktualizace.dat");
-    EXPECT_EQ(s[3].Datum_Lokalni, "0000-00-00");
-    EXPECT_EQ(s[3].Datum_Server, Datum_RRRR_MM_DD(Ted()));
-    EXPECT_EQ(s[3].Velikost_Server, 10);
+    EXPECT_EQ(s[5].Nazev, "aktualizace.dat");
+    EXPECT_EQ(s[5].Datum_Lokalni, "0000-00-00");
+    EXPECT_EQ(s[5].Datum_Server, Datum_RRRR_MM_DD(Ted()));
+    EXPECT_EQ(s[5].Velikost_Server, 10);
 
     const std::string log = Log();
-    EXPECT_NE(log.find(Utf8_Na_Cp1250("nalezena nová aktualizace... Počet souborů: 3\r\n")), std::string::npos);
-    EXPECT_NE(log.find("     Soubor 3: novy.ini\r\n"), std::string::npos);
-    for (const char* n : {"\"../utek.txt\"", "\"\"", "\"a\\b.txt\"", "\"ridici?.txt\"", "\"del?.txt\""})
-      EXPECT_NE(log.find(Utf8_Na_Cp1250("přeskočen nepřípustný název souboru ") + n), std::string::npos) << n;
+    EXPECT_NE(log.find(Utf8_Na_Cp1250("nalezena nová aktualizace... Počet souborů: 5\r\n")), std::string::npos);
+    EXPECT_NE(log.find("     Soubor 5: novy.ini\r\n"), std::string::npos);
     EXPECT_EQ(log.find(kHeslo), std::string::npos);  // no password in the log
     EXPECT_EQ(Precist(d / "log" / (Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log")), log);
   }
+}
+
+// A name that could leave the folder, that Windows reads as another file or device, or
+// that would replace the settings, the password file, ftp.ini, the list or a signature
+// refuses the whole list, on both systems: nothing of it is installed.
+TEST_F(KontrolaTest, UnsafeNameRefusesTheWholeList) {
+  const char* nazvy[] = {
+      "../utek.txt", "", "a\\b.txt", "a/b.txt", "ridici\x01.txt", "del\x7f.txt", "Trivasto.ini", "TRIVASTO.DAT",
+      "ftp.ini", "Aktualizace.ini", "prog.exe.minisig", "Trivasto.exe.", "Trivasto.exe ", "data.ini:tok",
+      "CON", "nul.txt", "COM1", "lpt9.log", "TRIVAS~1.INI", "a*b", "..",
+  };
+  for (const char* n : nazvy) {
+    SCOPED_TRACE(n);
+    const std::string seznam = "data.ini=2099-01-01\r\n" + std::string(n) + "=2099-01-01\r\n";
+    const fs::path d = Aktualizace(seznam.c_str());
+    Zapsat(d / "data.ini", "novy");
+    T_Aktualizace_Software a(false);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), -11);
+    EXPECT_TRUE(a.Soubory.empty());
+    std::string citace = n;
+    for (char& c : citace)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    EXPECT_EQ(Posledni_Zprava(),
+              Utf8_Na_Cp1250("Test aktualizace: chyba: nepřípustný název souboru \"") + citace + "\"");
+  }
+  // A name that only looks like one of those passes.
+  for (const char* n : {"CONFIG.SYS", "com10.txt", "Trivasto.ini.bak", "a~b.txt", "nul_.txt"})
+    EXPECT_TRUE(Pripustny_Nazev(n)) << n;
 }
 
 TEST_F(KontrolaTest, NothingNewerGivesZeroEvenWithoutFinishingProgram) {
@@ -282,7 +370,7 @@ TEST_F(KontrolaTest, NothingNewerGivesZeroEvenWithoutFinishingProgram) {
   Nastavit_Cas(A() / "data.ini", "2024-05-01 10:00");
   fs::remove(A() / "aktualizace.dat");
   T_Aktualizace_Software a(false);
-  EXPECT_EQ(a.Test_Aktualizace({Login(d)}), 0);
+  EXPECT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), 0);
   EXPECT_TRUE(a.Soubory.empty());
   EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250("Ukončen test aktualizace: žádná nová aktualizace (") +
                                    Cesta_Programu() + ": 7)");
@@ -302,12 +390,12 @@ TEST_F(KontrolaTest, MissingLibraryEndsTheCheckAndNamesIt) {
     const std::string puvodni = *knihovna;
     *knihovna = chybi;
     T_Aktualizace_Software a(false);
-    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), -8);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), -8);
     EXPECT_EQ(Posledni_Zprava(), Utf8_Na_Cp1250("Test aktualizace: chyba: nelze načíst knihovnu ") + chybi);
     EXPECT_TRUE(a.Soubory.empty());
     EXPECT_FALSE(a.Pripojeno());
     *knihovna = puvodni;
-    EXPECT_EQ(a.Test_Aktualizace({Login(d)}), 0);
+    EXPECT_EQ(a.Test_Aktualizace({Login(d)}, kAplikace), 0);
   }
   // Without the signature library nothing passes as signed.
   const std::string puvodni = Knihovna_Sodium;
@@ -320,7 +408,7 @@ TEST_F(KontrolaTest, MissingLibraryEndsTheCheckAndNamesIt) {
   // Nor can anything be published.
   std::vector<TPublikovany_Soubor> soubory;
   std::string duvod;
-  EXPECT_FALSE(Publikovat(Utf8_Na_Cp1250(d.string()), chybi, "", soubory, duvod));
+  EXPECT_FALSE(Publikovat(Utf8_Na_Cp1250(d.string()), chybi, "", kAplikace, soubory, duvod));
   EXPECT_EQ(duvod, Utf8_Na_Cp1250("nelze načíst knihovnu ") + chybi);
   Knihovna_Sodium = puvodni;
   EXPECT_EQ(Otisk_Sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

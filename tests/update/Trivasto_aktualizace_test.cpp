@@ -28,8 +28,8 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
       Zapsat(d / "data.ini", "nova data");
       Zapsat(d / "stary.txt", "x");
       Zapsat(d / "aktualizace.dat", kDokonceni);
-      for (const char* n : {"aktualizace.ini", "data.ini", "stary.txt", "aktualizace.dat"})
-        klic_->Podepsat(d / n);
+      for (const char* n : {"data.ini", "stary.txt", "aktualizace.dat"}) klic_->Podepsat(d / n);
+      klic_->Podepsat_Seznam(d / "aktualizace.ini");
     });
   }
   void SetUp() override {
@@ -78,7 +78,7 @@ TEST_F(NastrojTest, TestPrintsResultAndUpdateListAndChangesNothing) {
   Zapsat(A() / "ftp.ini", "[ftp server]\r\nhost=127.0.0.1:1\r\n[aktualizace]\r\nonly one=1\r\n");
   const auto pred = Stav_A();
   std::string out, err;
-  EXPECT_EQ(Zavolat({"test", "trivasto"}, out, &err), 0);
+  EXPECT_EQ(Zavolat({"test", "trivasto"}, out, &err), 1);  // newer files found
   EXPECT_EQ(out, "2\ndata.ini\t2099-01-01\t0000-00-00\t9\naktualizace.dat\t" +
                      Datum_RRRR_MM_DD(Ted()) + "\t0000-00-00\t" + std::to_string(kDokonceni.size()) + "\n");
   EXPECT_EQ(Stav_A(), pred);
@@ -87,7 +87,7 @@ TEST_F(NastrojTest, TestPrintsResultAndUpdateListAndChangesNothing) {
   EXPECT_NE(err.find("nalezena nová aktualizace... Počet souborů: 1"), std::string::npos) << err;
 
   // A name without an update directory on the server: no source answers.
-  EXPECT_EQ(Zavolat({"test", "jina"}, out), 0);
+  EXPECT_EQ(Zavolat({"test", "jina"}, out), 3);
   EXPECT_EQ(out, "-200\n");
 }
 
@@ -107,6 +107,42 @@ TEST_F(NastrojTest, InstallRunsOnlyForMissingFileAndEndsAfterStartingFinishingPr
   EXPECT_EQ(Zavolat({"nic", "trivasto"}, out), 2);
 }
 
+// A script or scheduled task sees each outcome in the exit code: a refused list or file,
+// a failure, a finishing program that could not be started.
+TEST_F(NastrojTest, EachOutcomeHasItsExitCode) {
+  const fs::path koren = koren_->Cesta() / "www" / "soft_update";
+  auto slozka = [&](const std::string& Jmeno, const std::string& Dokonceni) {
+    const fs::path d = koren / Jmeno;
+    fs::create_directories(d);
+    Zapsat(d / "data.ini", "nova data");
+    Zapsat(d / "aktualizace.dat", Dokonceni);
+    Zapsat(d / "aktualizace.ini", "data.ini=2099-01-01\r\naktualizace.dat=2099-01-01\r\n" +
+                                      Radek_Sha256("data.ini", "nova data") + "\r\n" +
+                                      Radek_Sha256("aktualizace.dat", Dokonceni) + "\r\n");
+    for (const char* n : {"data.ini", "aktualizace.dat"}) klic_->Podepsat(d / n);
+    klic_->Podepsat_Seznam(d / "aktualizace.ini", Jmeno);
+    return d;
+  };
+  // Another application's list served in this one's folder.
+  klic_->Podepsat_Seznam(slozka("cizi", kDokonceni) / "aktualizace.ini", "jina");
+  // A file whose bytes are not the ones the list names.
+  Zapsat(slozka("podvrh", kDokonceni) / "data.ini", "podvrh!!!");
+  slozka("nespustitelny", "neni program\n");
+  const struct {
+    const char* aplikace;
+    int test, instalovat;
+  } pripady[] = {{"cizi", 4, 4}, {"podvrh", 1, 4}, {"nespustitelny", 1, 6}, {"neni", 3, 3}};
+  for (const auto& p : pripady) {
+    SCOPED_TRACE(p.aplikace);
+    fs::remove(A() / "data.ini");
+    std::string out;
+    EXPECT_EQ(Zavolat({"test", p.aplikace}, out), p.test);
+    EXPECT_EQ(Zavolat({"instalovat", p.aplikace, "data.ini"}, out), p.instalovat);
+    // Installed whole when only the start failed; otherwise nothing.
+    EXPECT_EQ(fs::exists(A() / "data.ini"), p.instalovat == 6);
+  }
+}
+
 // Publishing is one command: the list of a folder's files with their dates and SHA-256,
 // the list and every file signed as minisign signs them (minisign itself checks them),
 // and clients install from that folder.
@@ -119,12 +155,15 @@ TEST_F(NastrojTest, PublishWritesAndSignsTheListThatClientsInstallFrom) {
   Nastavit_Cas(d / "data.ini", "2030-02-03 10:00");
   Nastavit_Cas(d / "aktualizace.dat", "2029-12-31 23:00");
   std::string out, err;
-  ASSERT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string()}, out, &err), 0) << err;
+  ASSERT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string(), "publikace"}, out, &err), 0) << err;
   EXPECT_EQ(out, "aktualizace.dat\t2029-12-31\ndata.ini\t2030-02-03\n");
   EXPECT_EQ(Precist(d / "aktualizace.ini"), "aktualizace.dat=2029-12-31\r\ndata.ini=2030-02-03\r\n" +
                                                 Radek_Sha256("aktualizace.dat", kDokonceni) + "\r\n" +
                                                 Radek_Sha256("data.ini", "publikovana data") + "\r\n");
   for (const char* n : {"aktualizace.ini", "data.ini", "aktualizace.dat"}) EXPECT_TRUE(klic_->Overit(d / n)) << n;
+  // The list is the application's: its signature's trusted comment names it.
+  EXPECT_NE(Precist(d / "aktualizace.ini.minisig").find("\tfile:aktualizace.ini\taplikace:publikace\t"),
+            std::string::npos);
   EXPECT_EQ(Zavolat({"instalovat", "publikace", "data.ini"}, out), 0);
   EXPECT_EQ(Precist(A() / "data.ini"), "publikovana data");
 
@@ -132,13 +171,20 @@ TEST_F(NastrojTest, PublishWritesAndSignsTheListThatClientsInstallFrom) {
   const std::string seznam = Precist(d / "aktualizace.ini");
   Zapsat(d / "cizi.txt", "x");
   fs::remove(d / "aktualizace.dat");
-  EXPECT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string()}, out, &err), 1);
+  EXPECT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string(), "publikace"}, out, &err), 1);
   EXPECT_NE(err.find("chybí dokončovací program aktualizace.dat"), std::string::npos) << err;
   Zapsat(d / "aktualizace.dat", kDokonceni);
-  EXPECT_EQ(Zavolat({"publikovat", d.string(), (d / "data.ini").string()}, out, &err), 1);
+  EXPECT_EQ(Zavolat({"publikovat", d.string(), (d / "data.ini").string(), "publikace"}, out, &err), 1);
   EXPECT_NE(err.find("tajný klíč nelze přečíst"), std::string::npos) << err;
+  // A file the list may never name: the settings, the password file, ftp.ini.
+  for (const char* n : {"Trivasto.ini", "trivasto.dat", "FTP.ini"}) {
+    Zapsat(d / n, "x");
+    EXPECT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string(), "publikace"}, out, &err), 1) << n;
+    EXPECT_NE(err.find(std::string("název souboru nelze uvést v seznamu: ") + n), std::string::npos) << err;
+    fs::remove(d / n);
+  }
   EXPECT_EQ(Precist(d / "aktualizace.ini"), seznam);
-  EXPECT_EQ(Zavolat({"publikovat", d.string()}, out), 2);
+  EXPECT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string()}, out), 2);
 }
 
 }  // namespace
