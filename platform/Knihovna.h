@@ -62,8 +62,10 @@ void Knihovna_Uvolnit(void* Knihovna);
 std::string Soubor_Knihovny(void* Knihovna);
 
 // A library the program ships or relies on, by file name: on Linux where the system's
-// loader finds it; on Windows from the program's library folder, else from the program's
-// own folder, never from anywhere else. A name with a directory is loaded as it stands.
+// loader finds it; on Windows from the program's library folder only, never from the
+// program's own folder or anywhere else. A name with a directory is loaded as it stands.
+// On Windows a library loaded by its path gets the system's DLLs it imports from the
+// system folder first, so a DLL of such a name beside it is never loaded.
 void* Knihovna_Programu(const std::string& Jmeno);
 
 // The library of that file name when the process has already loaded it (as a library's

@@ -55,7 +55,7 @@ struct TSodium {
 };
 
 // The file names the libraries are loaded by: Debian's sonames on Linux; on Windows the
-// DLLs shipped in the program's library folder (or beside the program). A test may name
+// DLLs shipped in the program's library folder. A test may name
 // another file; the next call then loads that one.
 extern std::string Knihovna_Curl;
 extern std::string Knihovna_Sodium;

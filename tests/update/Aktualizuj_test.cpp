@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Aktualizuj_Test.h"
+#include "Odkazy.h"
 #include "common/Nastroje.h"
 
 using namespace test;
@@ -165,6 +166,92 @@ TEST_F(InstalaceTest, EndlessDownloadStopsAtAnnouncedSize) {
   EXPECT_EQ(a.Aktualizuj(false), 3);
   EXPECT_EQ(Obsah_A(), pred);
   EXPECT_NE(Log().find("Aktualizace: chyba: FTP.Download(data.ini -> @/data.ini, 10)"), std::string::npos);
+}
+
+// The list is one version: a file it names that the server's listing does not show (an
+// upload not finished, a server that hides it) makes the whole installation fail; the
+// new program never lands beside its old library.
+TEST_F(InstalaceTest, FileMissingOnTheServerInstallsNothing) {
+  Na_Server("prog.exe", "novy program");
+  Na_Server("hlp.dll", "nova knihovna");
+  Na_Server("aktualizace.dat", kDokonceni);
+  fs::remove(d_ / "hlp.dll");
+  const auto pred = Obsah_A();
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 3);
+  EXPECT_EQ(a.Aktualizuj(false), 3);
+  EXPECT_EQ(Obsah_A(), pred);
+  EXPECT_NE(Log().find("Aktualizace: chyba: FTP.Download(hlp.dll -> @/hlp.dl_, 13)"), std::string::npos) << Log();
+  EXPECT_TRUE(Cekat_Na_Spusteni().empty());
+}
+
+// Work folders are made new, never taken over: a link or junction named as the backup
+// folder, even one that points nowhere, is passed by, and nothing is made where it
+// points. A folder removed through the update's own removal is never followed through a
+// link in its place.
+TEST_F(InstalaceTest, WorkFoldersAreNewAndNoLinkIsFollowed) {
+  std::vector<Druh_Odkazu> druhy = {Druh_Odkazu::Na_Adresar};
+#ifdef _WIN32
+  druhy.push_back(Druh_Odkazu::Spojeni);
+#endif
+  int n = 0;
+  for (Druh_Odkazu druh : druhy) {
+    SCOPED_TRACE(static_cast<int>(druh));
+    Nova_Aktualizace();
+    Na_Server("data.ini", "nova data");
+    Na_Server("aktualizace.dat", kDokonceni);
+    Zapsat(A() / "data.ini", "stara data");
+    Nastavit_Cas(A() / "data.ini", "2024-01-01 10:00");
+    const fs::path venku = tmp_ / ("venku" + std::to_string(++n)), odkaz = A() / ("_Old_" + Dnes());
+    fs::remove(A() / "aktualizace.dat");
+    ASSERT_TRUE(Vytvorit_Odkaz(odkaz, venku, druh));
+    T_Aktualizace_Software a(false);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
+    EXPECT_EQ(a.Aktualizuj(false), 0);
+    EXPECT_EQ(Precist(A() / "data.ini"), "nova data");
+    EXPECT_FALSE(fs::exists(venku));  // nothing was made or copied through the link
+    EXPECT_TRUE(Polozka_Je(odkaz));
+    EXPECT_FALSE(Polozka_Je(A() / ("_Old_" + Dnes() + "_0")));  // the real backup went after the installation
+
+    // Removing a folder that is a link (to a real folder now) leaves its target whole.
+    fs::create_directory(venku);
+    Zapsat(venku / "cenne.txt", "zustane");
+    T_Aktualizace_Software::Smazat_Adresar(Utf8_Na_Cp1250(odkaz.string()));
+    EXPECT_EQ(Precist(venku / "cenne.txt"), "zustane");
+    fs::remove(odkaz);
+    EXPECT_FALSE(Cekat_Na_Spusteni().empty());
+    fs::remove(A() / "spusteno.txt");
+  }
+}
+
+// The update log is uploaded: a link in its place (here to the password file) is
+// replaced by a real log, and a log folder that is a link gets no log at all, so no
+// other file is ever written into or sent to the server.
+TEST_F(InstalaceTest, UpdateLogIsNeverWrittenOrSentThroughALink) {
+  Na_Server("data.ini", "nova data");
+  Na_Server("aktualizace.dat", kDokonceni);
+  const std::string nazev = Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log";
+  Zapsat(A() / "Trivasto.dat", "TAJNE-HESLO");
+  fs::create_directory(A() / "log");
+  ASSERT_TRUE(Vytvorit_Odkaz(A() / "log" / nazev, A() / "Trivasto.dat", Druh_Odkazu::Na_Soubor));
+  {
+    T_Aktualizace_Software a(false);
+    ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
+  }
+  EXPECT_EQ(Precist(A() / "Trivasto.dat"), "TAJNE-HESLO");
+  EXPECT_EQ(fs::symlink_status(A() / "log" / nazev).type(), fs::file_type::regular);
+  const std::string na_serveru = Precist(d_ / "log" / nazev);
+  EXPECT_NE(na_serveru.find(Utf8_Na_Cp1250("Spuštěn test aktualizace")), std::string::npos);
+  EXPECT_EQ(na_serveru.find("TAJNE-HESLO"), std::string::npos);
+
+  fs::remove_all(A() / "log");
+  fs::remove(d_ / "log" / nazev);
+  fs::create_directory(tmp_ / "jinam");
+  ASSERT_TRUE(Vytvorit_Odkaz(A() / "log", tmp_ / "jinam", Druh_Odkazu::Na_Adresar));
+  T_Aktualizace_Software a(false);
+  ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
+  EXPECT_TRUE(fs::is_empty(tmp_ / "jinam"));
+  EXPECT_FALSE(fs::exists(d_ / "log" / nazev));
 }
 
 TEST_F(InstalaceTest, PresentFinishingProgramMustPassToo) {
