@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Aktualizuj_Test.h"
+#include "platform/Soubory_Aktualizace.h"
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -69,6 +70,19 @@ TEST_F(InstalaceTest, RemovedDirectoryLinkIsNeverFollowed) {
   T_Aktualizace_Software::Smazat_Adresar(Adresar_Programu() + "/x/");
   EXPECT_FALSE(fs::exists(A() / "x"));
   EXPECT_EQ(Precist(tmp_ / "venku" / "cenne.txt"), "zustane");
+}
+
+// The update's work folders are made new and are the user's alone (rwx------), so a
+// backed-up ftp.ini is nobody else's to read; a dangling link of the name counts as taken.
+TEST_F(InstalaceTest, WorkFolderIsNewAndOwnerOnly) {
+  const std::string a = Adresar_Programu();
+  ASSERT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(a + "/_Old_"), 0);
+  EXPECT_EQ(fs::status(A() / "_Old_").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(a + "/_Old_"), 1);
+  fs::create_directory_symlink(tmp_ / "nikde", A() / "_Old_1");
+  EXPECT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(a + "/_Old_1"), 1);
+  EXPECT_FALSE(fs::exists(tmp_ / "nikde"));
+  EXPECT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(a + "/chybi/_Old_"), 2);
 }
 
 }  // namespace

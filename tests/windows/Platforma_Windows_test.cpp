@@ -22,6 +22,7 @@
 
 #include "common/Pomocnik.h"
 #include "common/Proces.h"
+#include "update/Odkazy.h"
 #include "windows/Reg_Windows.h"
 #include "log/Logovani.h"
 #include "platform/Knihovna.h"
@@ -613,6 +614,31 @@ TEST(Soubory_Windows, ReplacedFileKeepsItsAccessList) {
   if (!drzi_seznam) GTEST_SKIP() << "this file system keeps no access lists: " << U8(fs::path(pred));
   EXPECT_EQ(Pristup(d / "ftp.ini"), pred);
   EXPECT_EQ(Pristup(d / "Trivasto.ini"), pred);
+}
+
+// The update's work folders are made new, never taken over (a junction of the name,
+// even one made to point nowhere, counts as taken), and are the user's alone: a backed-up
+// ftp.ini inherits an access list that lets nobody else read it.
+TEST(Soubory_Windows, UpdateWorkFolderIsNewAndTheUsersAlone) {
+  test::Docasny_Adresar d;
+  ASSERT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(Cp(d / "_Old_")), 0);
+  EXPECT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(Cp(d / "_Old_")), 1);
+  EXPECT_FALSE(platforma::Je_Odkaz(Cp(d / "_Old_")));
+  ASSERT_TRUE(test::Vytvorit_Odkaz(d / "_Old_1", d / "nikde", test::Druh_Odkazu::Spojeni));
+  EXPECT_TRUE(platforma::Je_Odkaz(Cp(d / "_Old_1")));
+  EXPECT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(Cp(d / "_Old_1")), 1);
+  EXPECT_FALSE(fs::exists(d / "nikde"));
+  EXPECT_EQ(platforma::Vytvorit_Novy_Soukromy_Adresar(Cp(d / "chybi" / "_Old_")), 2);
+
+  test::Zapsat(d / "ftp.ini", "tajne");
+  ASSERT_TRUE(platforma::Kopirovat_Soubor(Cp(d / "ftp.ini"), Cp(d / "_Old_" / "ftp.ini")));
+  const std::wstring slozka = Pristup(d / "_Old_"), soubor = Pristup(d / "_Old_" / "ftp.ini");
+  if (slozka.find(L"D:P") == std::wstring::npos)
+    GTEST_SKIP() << "this file system keeps no access lists: " << U8(fs::path(slozka));
+  EXPECT_EQ(slozka, L"D:P(A;OICI;FA;;;" + Uzivatel() + L")");
+  // The copy's list is the folder's, inherited: one entry, the user's.
+  EXPECT_EQ(std::count(soubor.begin(), soubor.end(), L'('), 1) << U8(fs::path(soubor));
+  EXPECT_NE(soubor.find(Uzivatel()), std::wstring::npos) << U8(fs::path(soubor));
 }
 
 // Wine reaches every file also through its Z: drive (the Unix root): one file, two
