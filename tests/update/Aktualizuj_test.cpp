@@ -127,19 +127,20 @@ TEST_F(InstalaceTest, FailedDownloadOrBadSignatureChangesNothing) {
 // one, and a download has no end. The family's programs, which read only name=date
 // lines, find the same dates with or without the other lines.
 TEST_F(InstalaceTest, ListWithoutHashesOrSizesInstallsNothing) {
-  struct {
-    const char* radky;
+  const struct {
+    std::string radky;
     const char* duvod;
   } pripady[] = {
       {"", "seznam na serveru neuvádí velikost souboru"},
-      {"SIZE 9 data.ini\r\nSIZE 99 aktualizace.dat\r\n", "seznam na serveru neuvádí otisk souboru"},
+      {"SIZE 9 data.ini\r\nSIZE " + std::to_string(kDokonceni.size()) + " aktualizace.dat\r\n",
+       "seznam na serveru neuvádí otisk souboru"},
   };
   for (const auto& p : pripady) {
     SCOPED_TRACE(p.duvod);
     Nova_Aktualizace();
     Na_Server("data.ini", "nova data");
     Na_Server("aktualizace.dat", kDokonceni);
-    Zapsat(d_ / "aktualizace.ini", std::string("data.ini=2099-01-01\r\naktualizace.dat=2099-01-01\r\n") + p.radky);
+    Zapsat(d_ / "aktualizace.ini", "data.ini=2099-01-01\r\naktualizace.dat=2099-01-01\r\n" + p.radky);
     klic_->Podepsat_Seznam(d_ / "aktualizace.ini");
     const auto pred = Obsah_A();
     T_Aktualizace_Software a(false);
@@ -194,7 +195,7 @@ TEST_F(InstalaceTest, WorkFoldersAreNewAndNoLinkIsFollowed) {
 #ifdef _WIN32
   druhy.push_back(Druh_Odkazu::Spojeni);
 #endif
-  int n = 0;
+  int n = 0, udelano = 0;
   for (Druh_Odkazu druh : druhy) {
     SCOPED_TRACE(static_cast<int>(druh));
     Nova_Aktualizace();
@@ -204,7 +205,8 @@ TEST_F(InstalaceTest, WorkFoldersAreNewAndNoLinkIsFollowed) {
     Nastavit_Cas(A() / "data.ini", "2024-01-01 10:00");
     const fs::path venku = tmp_ / ("venku" + std::to_string(++n)), odkaz = A() / ("_Old_" + Dnes());
     fs::remove(A() / "aktualizace.dat");
-    ASSERT_TRUE(Vytvorit_Odkaz(odkaz, venku, druh));
+    if (!Vytvorit_Odkaz(odkaz, venku, druh)) continue;  // reported below
+    ++udelano;
     T_Aktualizace_Software a(false);
     ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);
     EXPECT_EQ(a.Aktualizuj(false), 0);
@@ -222,6 +224,8 @@ TEST_F(InstalaceTest, WorkFoldersAreNewAndNoLinkIsFollowed) {
     EXPECT_FALSE(Cekat_Na_Spusteni().empty());
     fs::remove(A() / "spusteno.txt");
   }
+  if (udelano < static_cast<int>(druhy.size()))
+    GTEST_SKIP() << "only " << udelano << " of " << druhy.size() << " kinds of link can be made here";
 }
 
 // The update log is uploaded: a link in its place (here to the password file) is
@@ -233,7 +237,8 @@ TEST_F(InstalaceTest, UpdateLogIsNeverWrittenOrSentThroughALink) {
   const std::string nazev = Cp1250_Na_Utf8(Jmeno_Pocitace()) + "_ftp.log";
   Zapsat(A() / "Trivasto.dat", "TAJNE-HESLO");
   fs::create_directory(A() / "log");
-  ASSERT_TRUE(Vytvorit_Odkaz(A() / "log" / nazev, A() / "Trivasto.dat", Druh_Odkazu::Na_Soubor));
+  if (!Vytvorit_Odkaz(A() / "log" / nazev, A() / "Trivasto.dat", Druh_Odkazu::Na_Soubor))
+    GTEST_SKIP() << "no symbolic link can be made here";
   {
     T_Aktualizace_Software a(false);
     ASSERT_EQ(a.Test_Aktualizace({Login()}, kAplikace), 2);

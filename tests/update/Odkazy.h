@@ -1,7 +1,9 @@
 #pragma once
 // Links made for real in the update tests: a symbolic link on both systems and, on
 // Windows, a junction (a mount point, which any user may make). Either may point to
-// something that does not exist.
+// something that does not exist. Wine 8 makes neither (its CreateSymbolicLinkW reports
+// success and makes nothing, a reparse point is refused): Vytvorit_Odkaz then says so,
+// and a test skips what it cannot cause.
 
 #include <filesystem>
 #include <string>
@@ -19,6 +21,14 @@
 
 namespace test {
 
+// Whether the entry itself (not what it points to) stands in its folder's listing.
+inline bool Polozka_Je(const std::filesystem::path& Cesta) {
+  std::error_code e;
+  for (std::filesystem::directory_iterator it(Cesta.parent_path(), e), konec; !e && it != konec; it.increment(e))
+    if (it->path().filename() == Cesta.filename()) return true;
+  return false;
+}
+
 enum class Druh_Odkazu { Na_Soubor, Na_Adresar, Spojeni };
 
 // Makes Odkaz point to Cil (an absolute path); false when the system refuses.
@@ -27,7 +37,7 @@ inline bool Vytvorit_Odkaz(const std::filesystem::path& Odkaz, const std::filesy
   if (Druh != Druh_Odkazu::Spojeni) {
     const DWORD priznaky = (Druh == Druh_Odkazu::Na_Adresar ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
                            0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    return CreateSymbolicLinkW(Odkaz.c_str(), Cil.c_str(), priznaky) != 0;
+    return CreateSymbolicLinkW(Odkaz.c_str(), Cil.c_str(), priznaky) != 0 && Polozka_Je(Odkaz);
   }
   // A junction: an empty folder whose reparse point names the target's NT path.
   if (!CreateDirectoryW(Odkaz.c_str(), nullptr)) return false;
@@ -52,7 +62,7 @@ inline bool Vytvorit_Odkaz(const std::filesystem::path& Odkaz, const std::filesy
                                   &vraceno, nullptr) != 0;
   CloseHandle(h);
   if (!ok) RemoveDirectoryW(Odkaz.c_str());
-  return ok;
+  return ok && Polozka_Je(Odkaz);
 #else
   std::error_code e;
   if (Druh == Druh_Odkazu::Na_Soubor)
@@ -61,12 +71,6 @@ inline bool Vytvorit_Odkaz(const std::filesystem::path& Odkaz, const std::filesy
     std::filesystem::create_directory_symlink(Cil, Odkaz, e);
   return !e;
 #endif
-}
-
-// Whether the entry itself (not what it points to) is there.
-inline bool Polozka_Je(const std::filesystem::path& Cesta) {
-  std::error_code e;
-  return std::filesystem::symlink_status(Cesta, e).type() != std::filesystem::file_type::not_found;
 }
 
 }  // namespace test
