@@ -92,7 +92,7 @@ void Nacist_Systemove_Importy(const std::wstring& Soubor, int Hloubka = 0) {
   for (const std::string& i : Importy(Soubor)) {
     const std::wstring jmeno(i.begin(), i.end());  // import names are ASCII
     if (GetFileAttributesW((std::wstring(system) + L"\\" + jmeno).c_str()) != INVALID_FILE_ATTRIBUTES) {
-      LoadLibraryExW(jmeno.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);  // stays for the process's life
+      Volani_Windows.LoadLibraryExW(jmeno.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);  // stays loaded
     } else if (!slozka.empty() && GetFileAttributesW((slozka + jmeno).c_str()) != INVALID_FILE_ATTRIBUTES) {
       Nacist_Systemove_Importy(slozka + jmeno, Hloubka + 1);
     }
@@ -121,7 +121,7 @@ void* Knihovna_Nacist(const std::string& Jmeno) {
   DWORD puvodni = 0;
   const bool rezim = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &puvodni);
   if (cesta) Nacist_Systemove_Importy(jmeno);
-  HMODULE h = LoadLibraryExW(jmeno.c_str(), nullptr, hledat);
+  HMODULE h = Volani_Windows.LoadLibraryExW(jmeno.c_str(), nullptr, hledat);
   if (rezim) SetThreadErrorMode(puvodni, nullptr);
   return reinterpret_cast<void*>(h);
 }

@@ -106,6 +106,7 @@ struct TVolani_Windows {
   decltype(&::RegisterEventSourceW) RegisterEventSourceW = &::RegisterEventSourceW;
   decltype(&::ReportEventW) ReportEventW = &::ReportEventW;
   decltype(&::DeregisterEventSource) DeregisterEventSource = &::DeregisterEventSource;
+  decltype(&::LoadLibraryExW) LoadLibraryExW = &::LoadLibraryExW;
 };
 extern TVolani_Windows Volani_Windows;
 

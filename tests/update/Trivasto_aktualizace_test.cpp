@@ -143,27 +143,6 @@ TEST_F(NastrojTest, EachOutcomeHasItsExitCode) {
   }
 }
 
-#ifdef _WIN32
-// Windows' own DLLs that libcurl imports and that are no KnownDLLs (crypt32, bcrypt) come
-// from the system folder, even when a file of that name lies in the library folder,
-// which the loader searches first for a library loaded by its path. Wine takes its own
-// built-in DLLs whatever lies where; told to prefer files ("n,b"), it searches as Windows
-// does, and a planted file (here another library without those functions) would make
-// libcurl fail to load.
-TEST_F(NastrojTest, SystemDllsAreNeverTakenFromTheLibraryFolder) {
-  for (const char* n : {"crypt32.dll", "bcrypt.dll"})
-    fs::copy_file(fs::path(TRIVASTO_BIN) / "libwinpthread-1.dll", A() / platforma::Slozka_Knihoven / n);
-  const wchar_t* puvodni = _wgetenv(L"WINEDLLOVERRIDES");
-  const std::wstring zpet = puvodni != nullptr ? puvodni : L"";
-  _wputenv_s(L"WINEDLLOVERRIDES", (zpet + (zpet.empty() ? L"" : L";") + L"crypt32,bcrypt=n,b").c_str());
-  std::string out, err;
-  const int kod = Zavolat({"test", "trivasto"}, out, &err);
-  _wputenv_s(L"WINEDLLOVERRIDES", zpet.c_str());
-  EXPECT_EQ(kod, 1) << err;
-  EXPECT_EQ(err.find("nelze načíst knihovnu"), std::string::npos) << err;
-}
-#endif
-
 // Publishing is one command: the list of a folder's files with their dates and SHA-256,
 // the list and every file signed as minisign signs them (minisign itself checks them),
 // and clients install from that folder.

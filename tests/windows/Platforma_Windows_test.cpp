@@ -413,6 +413,56 @@ TEST(Knihovna_Windows, BareNameIsNotLookedForInTheCurrentDirectory) {
   EXPECT_EQ(platforma::Knihovna_Nacist(Cp(d / "chybi.dll")), nullptr);
 }
 
+namespace {
+std::vector<std::pair<std::wstring, DWORD>> g_nactene;  // what LoadLibraryExW was asked for
+HMODULE WINAPI Nacist_Zaznamenat(LPCWSTR Jmeno, HANDLE Soubor, DWORD Priznaky) {
+  g_nactene.emplace_back(Jmeno, Priznaky);
+  return ::LoadLibraryExW(Jmeno, Soubor, Priznaky);
+}
+}  // namespace
+
+// A library loaded by its path has its folder searched first for what it imports, so a
+// DLL of Windows that is no KnownDLL (crypt32, bcrypt for libcurl) planted beside it would
+// be taken. Every such DLL it imports is loaded from the system folder first. Wine takes
+// its built-in DLLs whatever lies where, so the order of the loads is what is checked;
+// the library then loads beside the planted files.
+TEST(Knihovna_Windows, SystemDllsALibraryImportsComeFromTheSystemFolderFirst) {
+  test::Docasny_Adresar d;
+  const fs::path curl = fs::path(Cp1250_Na_Utf8(Adresar_Programu())) / platforma::Slozka_Knihoven / "libcurl.dll";
+  fs::copy_file(curl, d / "libcurl.dll");
+  for (const char* n : {"crypt32.dll", "bcrypt.dll"})
+    fs::copy_file(fs::path(Cp1250_Na_Utf8(Adresar_Programu())) / "libwinpthread-1.dll", d / n);
+  g_nactene.clear();
+  void* k = nullptr;
+  {
+    Nahradit_Volani<decltype(platforma::Volani_Windows.LoadLibraryExW)> r(platforma::Volani_Windows.LoadLibraryExW,
+                                                                          &Nacist_Zaznamenat);
+    k = platforma::Knihovna_Nacist(Cp(d / "libcurl.dll"));
+  }
+  ASSERT_NE(k, nullptr);
+  auto poradi = [](const std::wstring& Jmeno) {
+    for (size_t i = 0; i < g_nactene.size(); ++i) {
+      std::wstring n = g_nactene[i].first;
+      std::transform(n.begin(), n.end(), n.begin(), ::towlower);
+      if (n == Jmeno && g_nactene[i].second == LOAD_LIBRARY_SEARCH_SYSTEM32) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  ASSERT_FALSE(g_nactene.empty());
+  const int knihovna = static_cast<int>(g_nactene.size()) - 1;
+  EXPECT_EQ(g_nactene.back().first, platforma::Siroka_Cesta(Cp(d / "libcurl.dll")));
+  for (const wchar_t* n : {L"crypt32.dll", L"bcrypt.dll", L"ws2_32.dll"}) {
+    const int i = poradi(n);
+    EXPECT_GE(i, 0) << U8(fs::path(n));
+    EXPECT_LT(i, knihovna) << U8(fs::path(n));
+  }
+  // What was loaded under those names is the system's.
+  wchar_t system[MAX_PATH], soubor[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  ASSERT_GT(GetModuleFileNameW(GetModuleHandleW(L"bcrypt.dll"), soubor, MAX_PATH), 0u);
+  EXPECT_EQ(_wcsnicmp(soubor, system, wcslen(system)), 0) << U8(fs::path(soubor));
+}
+
 TEST(System_Windows, NamesAndFoldersComeFromWindows) {
   wchar_t buf[MAX_PATH];
   DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
