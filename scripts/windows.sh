@@ -356,6 +356,11 @@ fi
 [ "$KROK" = test ] || exit 0
 
 # ---- the Windows suites under Wine: one fresh prefix per run, a display from Xvfb
+# The database of the suites is scripts/mariadb.sh's, on the loopback address it chose.
+if [ -z "${TRIVASTO_MARIADB_HOST:-}" ]; then
+  TRIVASTO_MARIADB_HOST="$(bash scripts/mariadb.sh adresa 2>/dev/null || echo 127.0.0.1)"
+  export TRIVASTO_MARIADB_HOST
+fi
 export TRIVASTO_WINEPREFIX="$ZDROJ/$BUILD_DIR/wine"
 export WINEPREFIX="$TRIVASTO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -k >/dev/null 2>&1 || true   # a server left from an earlier run of this prefix

@@ -20,11 +20,17 @@
 //       message table of PROGRAM (Trivasto_hlidac.exe in this program's folder when not
 //       given). Needs an administrator; run again after the folder moves. Nothing to do
 //       on Linux. Exit code 0, 1 on failure (the reason on standard error).
+//   Trivasto_aktualizace.exe heslo
+//       reads the database password from the first line of standard input (not shown
+//       when typed) and writes Trivasto.dat in this program's folder. Exit code 0, 1 on
+//       failure (the reason on standard error; an old file then stays).
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "config/IniSoubor.h"
+#include "config/Soubor_Hesla.h"
 #include "platform/Platforma.h"
 #include "platform/Soubory_Aktualizace.h"
 #include "platform/Udalosti_Systemu.h"
@@ -51,7 +57,8 @@ int Pouziti() {
       "  Trivasto_aktualizace.exe test APLIKACE\n"
       "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n"
       "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC\n"
-      "  Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]\n");
+      "  Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]\n"
+      "  Trivasto_aktualizace.exe heslo   (heslo na standardnim vstupu)\n");
   return 2;
 }
 
@@ -85,9 +92,28 @@ int Registrovat_Udalosti(const std::string& Program) {
   return 0;
 }
 
+int Zapsat_Heslo() {
+  std::string heslo_utf8, heslo, duvod;
+  if (!platforma::Precist_Radek_Vstupu(heslo_utf8, true)) {
+    Vypsat_Chybu("Trivasto_aktualizace.exe: na standardním vstupu není heslo\n");
+    return 1;
+  }
+  if (!Utf8_Na_Cp1250_Presne(heslo_utf8, heslo)) {
+    Vypsat_Chybu("Trivasto_aktualizace.exe: heslo není text UTF-8 ze znaků kódové stránky 1250\n");
+    return 1;
+  }
+  if (!Zapsat_Soubor_Hesla(heslo, duvod)) {
+    Vypsat_Chybu("Trivasto_aktualizace.exe: " + duvod + "\n");
+    return 1;
+  }
+  Vypsat_Chybu("Trivasto_aktualizace.exe: zapsán " + Cp1250_Na_Utf8(Cesta_Hesla()) + "\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "heslo") return argc == 2 ? Zapsat_Heslo() : Pouziti();
   if (argc >= 2 && std::string(argv[1]) == "registrovat-udalosti") {
     const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);
     if (a.size() > 3) return Pouziti();
