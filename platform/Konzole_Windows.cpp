@@ -170,7 +170,9 @@ bool Precist_Radek_Vstupu(std::string& Utf8, bool Bez_Ozveny) {
     }
     if (Bez_Ozveny) {
       SetConsoleMode(h, rezim);
-      WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), L"\r\n", 2, nullptr, nullptr);
+      // The Enter the console did not echo: the next output starts on a line of its own.
+      DWORD zapsano = 0;
+      WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), L"\r\n", 2, &zapsano, nullptr);
     }
     Utf8 = Utf8_Text(radek);
     if (Utf8.size() > 4096) Utf8.resize(4096);

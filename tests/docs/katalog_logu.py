@@ -59,6 +59,26 @@ def bez_komentaru(text):
     return "".join(vysledek)
 
 
+def prikazy(text):
+    """The statements of the source, cut after ; { } outside string and character literals,
+    each with the offset where it starts."""
+    kusy, zacatek, i, n = [], 0, 0, len(text)
+    while i < n:
+        c = text[i]
+        if c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            i = j + 1
+            continue
+        i += 1
+        if c in ";{}":
+            kusy.append((zacatek, text[zacatek:i]))
+            zacatek = i
+    kusy.append((zacatek, text[zacatek:]))
+    return kusy
+
+
 def dekodovat(literal):
     return bytes(literal, "utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
 
@@ -69,10 +89,8 @@ def texty(zdroj):
     for soubor in ZDROJE:
         cesta = zdroj / soubor
         text = bez_komentaru(cesta.read_text(encoding="utf-8"))
-        pozice = 0
-        for prikaz in re.split(r"(?<=[;{}])", text):
+        for pozice, prikaz in prikazy(text):
             radek = text.count("\n", 0, pozice + len(prikaz) - len(prikaz.lstrip())) + 1
-            pozice += len(prikaz)
             if JEN_JINDE.search(prikaz) or NASTAVENI.search(prikaz):
                 continue
             stavi_radek = bool(RADEK.search(prikaz))
