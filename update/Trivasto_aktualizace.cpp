@@ -29,13 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "config/IniSoubor.h"
-#include "config/Soubor_Hesla.h"
 #include "platform/Platforma.h"
 #include "platform/Soubory_Aktualizace.h"
 #include "platform/Udalosti_Systemu.h"
 #include "ui/Aplikace.h"
 #include "update/Instalace_Software_Class.h"
+#include "update/Prikaz_Heslo.h"
 #include "update/Publikace.h"
 #include "util/Kopie_souboru.h"
 #include "util/Rutiny.h"
@@ -92,28 +91,10 @@ int Registrovat_Udalosti(const std::string& Program) {
   return 0;
 }
 
-int Zapsat_Heslo() {
-  std::string heslo_utf8, heslo, duvod;
-  if (!platforma::Precist_Radek_Vstupu(heslo_utf8, true)) {
-    Vypsat_Chybu("Trivasto_aktualizace.exe: na standardním vstupu není heslo\n");
-    return 1;
-  }
-  if (!Utf8_Na_Cp1250_Presne(heslo_utf8, heslo)) {
-    Vypsat_Chybu("Trivasto_aktualizace.exe: heslo není text UTF-8 ze znaků kódové stránky 1250\n");
-    return 1;
-  }
-  if (!Zapsat_Soubor_Hesla(heslo, duvod)) {
-    Vypsat_Chybu("Trivasto_aktualizace.exe: " + duvod + "\n");
-    return 1;
-  }
-  Vypsat_Chybu("Trivasto_aktualizace.exe: zapsán " + Cp1250_Na_Utf8(Cesta_Hesla()) + "\n");
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "heslo") return argc == 2 ? Zapsat_Heslo() : Pouziti();
+  if (argc >= 2 && std::string(argv[1]) == "heslo") return argc == 2 ? Prikaz_Heslo() : Pouziti();
   if (argc >= 2 && std::string(argv[1]) == "registrovat-udalosti") {
     const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);
     if (a.size() > 3) return Pouziti();
