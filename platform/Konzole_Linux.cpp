@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -213,6 +214,27 @@ bool Displej_Odpovida(int Limit_ms) {
   const bool odpovida = Odpovida(fd, konec);
   ::close(fd);
   return odpovida;
+}
+
+bool Precist_Radek_Vstupu(std::string& Utf8, bool Bez_Ozveny) {
+  Utf8.clear();
+  termios puvodni{};
+  const bool terminal = Bez_Ozveny && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &puvodni) == 0;
+  if (terminal) {
+    termios tichy = puvodni;
+    tichy.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tichy.c_lflag |= ECHONL;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &tichy);
+  }
+  bool neco = false;
+  for (int c; (c = std::fgetc(stdin)) != EOF;) {
+    neco = true;
+    if (c == '\n') break;
+    if (Utf8.size() < 4096) Utf8 += static_cast<char>(c);
+  }
+  if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &puvodni);
+  if (!Utf8.empty() && Utf8.back() == '\r') Utf8.pop_back();
+  return neco;
 }
 
 }  // namespace platforma

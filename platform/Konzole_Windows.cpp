@@ -151,4 +151,41 @@ void Pripravit_Standardni_Proudy() {
 // Windows' own desktop is always there for a window program.
 bool Displej_Odpovida(int) { return true; }
 
+bool Precist_Radek_Vstupu(std::string& Utf8, bool Bez_Ozveny) {
+  Utf8.clear();
+  const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD rezim = 0;
+  if (h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &rezim)) {
+    // A console gives the typed characters as UTF-16 whatever its code page.
+    if (Bez_Ozveny) SetConsoleMode(h, rezim & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    std::wstring radek;
+    bool neco = false;
+    for (;;) {
+      wchar_t znak = 0;
+      DWORD precteno = 0;
+      if (!ReadConsoleW(h, &znak, 1, &precteno, nullptr) || precteno == 0) break;
+      neco = true;
+      if (znak == L'\n') break;
+      if (znak != L'\r' && radek.size() < 4096) radek += znak;
+    }
+    if (Bez_Ozveny) {
+      SetConsoleMode(h, rezim);
+      // The Enter the console did not echo: the next output starts on a line of its own.
+      DWORD zapsano = 0;
+      WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), L"\r\n", 2, &zapsano, nullptr);
+    }
+    Utf8 = Utf8_Text(radek);
+    if (Utf8.size() > 4096) Utf8.resize(4096);
+    return neco;
+  }
+  bool neco = false;
+  for (int c; (c = std::fgetc(stdin)) != EOF;) {
+    neco = true;
+    if (c == '\n') break;
+    if (Utf8.size() < 4096) Utf8 += static_cast<char>(c);
+  }
+  if (!Utf8.empty() && Utf8.back() == '\r') Utf8.pop_back();
+  return neco;
+}
+
 }  // namespace platforma

@@ -193,6 +193,11 @@ void Zapsat_Chybovy_Vystup(const std::string& Radek);
 // the text goes as UTF-16 (WriteConsoleW), so Czech letters show whatever code page the
 // console has; to a file or a pipe, and on Linux, the UTF-8 bytes go unchanged.
 void Zapsat_Na_Vystup(int Proud, const std::string& Utf8);
+// Reads the first line of standard input as UTF-8, without its line end, at most 4096
+// bytes of it. From a terminal (a Windows console) the typed characters are not shown
+// while Bez_Ozveny, and a Windows console's UTF-16 becomes UTF-8; from a file or a pipe
+// the bytes come as they are. False when nothing could be read (input closed at once).
+bool Precist_Radek_Vstupu(std::string& Utf8, bool Bez_Ozveny);
 
 // Makes the standard streams safe to write: a closed one gets /dev/null, so no file the
 // program opens later takes its number (and the lines meant for standard error); a pipe

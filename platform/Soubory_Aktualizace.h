@@ -31,6 +31,11 @@ bool Kopirovat_Soubor(const std::string& Z, const std::string& Na, bool Bez_Odka
 // unchanged).
 bool Zapsat_Soubor_Nahradou(const std::string& Na, const std::string& Obsah, int Prava);
 
+// The same for a file that holds a secret: the temporary file is its owner's alone from
+// its first byte (on Windows an access list of the user alone). A file that was there
+// keeps its access bits (its access list); a new one stays its owner's alone.
+bool Zapsat_Soubor_Vlastnika(const std::string& Na, const std::string& Obsah);
+
 // Access bits of a regular file (a link is not followed); -1 when there is none.
 int Prava_Souboru(const std::string& Cesta);
 // Access bits of a file the update makes new: read by everyone, written by its owner.

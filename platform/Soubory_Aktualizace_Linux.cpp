@@ -107,6 +107,11 @@ bool Zapsat_Soubor_Nahradou(const std::string& Na, const std::string& Obsah, int
   return Nahradit(Na, Prava, [&Obsah](int cil) { return Zapsat_Cely_Obsah(cil, Obsah.data(), Obsah.size()); });
 }
 
+bool Zapsat_Soubor_Vlastnika(const std::string& Na, const std::string& Obsah) {
+  const int prava = Prava_Souboru(Na);
+  return Zapsat_Soubor_Nahradou(Na, Obsah, prava < 0 ? 0600 : prava);
+}
+
 int Prava_Souboru(const std::string& Cesta) {
   struct stat st {};
   if (::lstat(Cp1250_Na_Utf8(Cesta).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -40,8 +40,9 @@ constexpr int Bit_Zapisu_Vlastnika = 0200;
 // Writes through Zapis into a temporary file beside Na made exclusively (CREATE_NEW never
 // opens an existing entry or follows a link of that name), read-only when Prava withhold
 // the owner's write bit, flushed, then renamed over Na once it is whole.
+// With Zabezpeceni the temporary file is made with those security attributes.
 template <class TZapis>
-bool Nahradit(const std::string& Na, int Prava, TZapis Zapis) {
+bool Nahradit(const std::string& Na, int Prava, TZapis Zapis, SECURITY_ATTRIBUTES* Zabezpeceni = nullptr) {
   std::string slozka = Adresar_Souboru(Na);
   if (slozka.empty()) slozka = ".";
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -51,7 +52,7 @@ bool Nahradit(const std::string& Na, int Prava, TZapis Zapis) {
     swprintf(jmeno, 64, L"\\.kopie_%08lx%04x", static_cast<unsigned long>(GetTickCount()),
              static_cast<unsigned>((GetCurrentProcessId() * 31u + static_cast<unsigned>(pokus)) & 0xFFFF));
     docasny = Siroka_Cesta(slozka) + jmeno;
-    h = CreateFileW(docasny.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    h = CreateFileW(docasny.c_str(), GENERIC_WRITE, 0, Zabezpeceni, CREATE_NEW,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
         GetLastError() != ERROR_ALREADY_EXISTS)
@@ -150,6 +151,17 @@ bool Kopirovat_Soubor(const std::string& Z, const std::string& Na, bool Bez_Odka
 
 bool Zapsat_Soubor_Nahradou(const std::string& Na, const std::string& Obsah, int Prava) {
   return Nahradit(Na, Prava, [&Obsah](HANDLE cil) { return Zapsat_Vse(cil, Obsah.data(), Obsah.size()); });
+}
+
+bool Zapsat_Soubor_Vlastnika(const std::string& Na, const std::string& Obsah) {
+  // ReplaceFileW gives an existing file's access list to the copy; a new file keeps the
+  // user's alone.
+  TJen_Vlastnik jen_vlastnik;
+  if (!jen_vlastnik.Platne()) return false;
+  const int prava = Prava_Souboru(Na);
+  return Nahradit(Na, prava < 0 ? 0600 : prava,
+                  [&Obsah](HANDLE cil) { return Zapsat_Vse(cil, Obsah.data(), Obsah.size()); },
+                  jen_vlastnik.Atributy());
 }
 
 // The nearest Windows has to access bits: everyone reads, the owner writes unless the

@@ -32,13 +32,16 @@ fi
 server_uz_bezel=0
 bash scripts/mariadb.sh status >/dev/null 2>&1 && server_uz_bezel=1
 bash scripts/mariadb.sh start
+# 127.0.0.1, or another loopback address when the machine's own server holds 127.0.0.1:3306.
+DB_HOST="$(bash scripts/mariadb.sh adresa)"
+export TRIVASTO_MARIADB_HOST="$DB_HOST"
 
 export TRIVASTO_DEMO_DB=trivasto_demo TRIVASTO_DEMO_USER=trivasto MYSQL_PWD=trivasto
 PC="$(hostname | cut -d. -f1 | cut -c1-15 | tr '[:lower:]' '[:upper:]')"
 export TRIVASTO_DEMO_PC="$PC"
 JOB=DEMO
 DEMO="$(mktemp -d /tmp/trivasto-demo.XXXXXX)"
-sql() { mariadb --no-defaults -h127.0.0.1 -P3306 -u"$TRIVASTO_DEMO_USER" "$@"; }
+sql() { mariadb --no-defaults -h"$DB_HOST" -P3306 -u"$TRIVASTO_DEMO_USER" "$@"; }
 
 uklid() {
   [ "$WINDOWS" = 0 ] || WINEPREFIX="$DEMO/wine" wineserver -k 2>/dev/null || true
@@ -67,8 +70,8 @@ else
   cp "$(command -v sleep)" "$DEMO/RoboCopy.exe"
 fi
 # Trivasto.ini is cp1250 with CR LF line ends, as the family's programs write it.
-printf '[%s - Databáze]\r\nHost=127.0.0.1\r\nUser=%s\r\nDatabase=%s\r\n[%s - TRIVASTO_HLIDAC.EXE]\r\nDoba nečinnosti=1\r\n' \
-  "$PC" "$TRIVASTO_DEMO_USER" "$TRIVASTO_DEMO_DB" "$PC" | iconv -f UTF-8 -t CP1250 >"$DEMO/Trivasto.ini"
+printf '[%s - Databáze]\r\nHost=%s\r\nUser=%s\r\nDatabase=%s\r\n[%s - TRIVASTO_HLIDAC.EXE]\r\nDoba nečinnosti=1\r\n' \
+  "$PC" "$DB_HOST" "$TRIVASTO_DEMO_USER" "$TRIVASTO_DEMO_DB" "$PC" | iconv -f UTF-8 -t CP1250 >"$DEMO/Trivasto.ini"
 # Trivasto.dat: the password scrambled as the family's programs store it.
 python3 - "$DEMO/Trivasto.dat" "$MYSQL_PWD" <<'PY'
 import struct, sys

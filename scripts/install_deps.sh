@@ -42,10 +42,17 @@ echo "install_deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
-# A fresh mariadb-server package may start the system's own server; the tests use a
-# server of their own on 127.0.0.1:3306, so the packaged one is stopped and kept off.
-if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet mariadb 2>/dev/null; then
-  systemctl stop mariadb || true
-  systemctl disable mariadb >/dev/null 2>&1 || true
-fi
-if command -v service >/dev/null 2>&1; then service mariadb stop >/dev/null 2>&1 || true; fi
+# A mariadb-server installed just now starts the distribution's own server and enables it
+# for every boot: a service this run brought, which the tests and the demo do not use (their
+# server is scripts/mariadb.sh's). It is stopped and kept off again, so the machine runs no
+# database it did not run before. A mariadb-server that was already installed is never
+# touched, running or not.
+case " ${missing[*]} " in
+  *" mariadb-server "*)
+    if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
+      systemctl stop mariadb >/dev/null 2>&1 || true
+      systemctl disable mariadb >/dev/null 2>&1 || true
+    elif command -v service >/dev/null 2>&1; then
+      service mariadb stop >/dev/null 2>&1 || true
+    fi ;;
+esac

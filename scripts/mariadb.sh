@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# A throwaway MariaDB server for the tests and the demo: 127.0.0.1:3306 only, its own data
-# directory, a test user and the control database with its tables.
+# A throwaway MariaDB server for the tests and the demo: port 3306 of one loopback address
+# (127.0.0.1, or another when that is taken), its own data directory, a test user and the
+# control database with its tables.
 #
 #   bash scripts/mariadb.sh start    start it (or find it running) and wait until it answers
 #   bash scripts/mariadb.sh stop     shut it down (nothing to do when it is not running)
 #   bash scripts/mariadb.sh status   exit 0 when it runs, 3 when it does not
 #   bash scripts/mariadb.sh socket   print the path of the server's socket (root's way in)
+#   bash scripts/mariadb.sh adresa   print the address it listens on (exit 3 when not running);
+#                                    the tests and the demo take it as TRIVASTO_MARIADB_HOST
 #
 # Everything lives under $TRIVASTO_MARIADB_DIR (default /tmp/trivasto-mariadb): data/, the
 # socket, the pid file and the server's error log. The database root account is reachable
@@ -18,9 +21,11 @@
 # --bind-address on loopback), TRIVASTO_MARIADB_DOBA a lifetime in seconds after which
 # the server is ended whatever happens to the test, TRIVASTO_MARIADB_SOKET the socket's path.
 #
-# Port 3306 held by another server: when it is the distribution's own MariaDB service it is
-# stopped (the tests need the port the program uses); anything else is left alone and the
-# start fails with a message naming the process that holds the port.
+# Port 3306 of 127.0.0.1 held by another server (the machine's own MariaDB, say): that server
+# is never stopped or changed. The throwaway one then listens on the next free loopback address
+# (127.0.0.2, ... 127.0.0.9) on the same port, because the program's port is fixed and only
+# its Host can differ. A server that holds the port on every address (0.0.0.0 or *) leaves
+# no such address: the start then fails, naming it.
 set -euo pipefail
 
 ZDROJ="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,6 +41,7 @@ if [ -z "${TRIVASTO_MARIADB_SOKET:-}" ] && [ "${#SOKET}" -gt 100 ]; then
   SOKET="/tmp/trivasto-mariadb-$(printf '%s' "$ADRESAR" | md5sum | cut -c1-16).sock"
 fi
 PID_SOUBOR="$ADRESAR/mariadbd.pid"
+ADRESA_SOUBOR="$ADRESAR/adresa"   # the loopback address the running server listens on
 LOG="$ADRESAR/mariadbd.err"
 ZAMEK="$ADRESAR.lock"
 LIMIT_STARTU=90   # seconds a start may take before the script gives up
@@ -65,13 +71,31 @@ nas_pid() {
   fi
 }
 
-# Pids of the processes that listen on the port (any local address), one a line.
-pidy_na_portu() {
-  ss -ltnpH "sport = :$PORT" 2>/dev/null | grep -o 'pid=[0-9]*' | cut -d= -f2 | sort -u || true
+# The listeners on the port, one "address:port" a line (IPv6 in brackets, * for all).
+naslouchajici() {
+  ss -ltnH "sport = :$PORT" 2>/dev/null | awk '{print $4}' || true
 }
 
-port_obsazen() {
-  [ -n "$(ss -ltnH "sport = :$PORT" 2>/dev/null)" ]
+# The first loopback address whose port is free; fails, naming the holders, when none is.
+vybrat_adresu() {
+  local obsazene a i
+  obsazene="$(naslouchajici)"
+  if grep -qxE "(0\.0\.0\.0|\*):$PORT" <<<"$obsazene"; then
+    zprava "port $PORT is held on every address by another server, which is left alone:"
+    ss -ltnpH "sport = :$PORT" >&2 || true
+    zprava "no loopback address is free for a server of its own on port $PORT"
+    return 1
+  fi
+  for i in 1 2 3 4 5 6 7 8 9; do
+    a="127.0.0.$i"
+    if ! grep -qxF "$a:$PORT" <<<"$obsazene"; then
+      [ "$i" = 1 ] || zprava "127.0.0.1:$PORT is held by another server, which is left alone; using $a:$PORT"
+      echo "$a"
+      return 0
+    fi
+  done
+  zprava "port $PORT is held on 127.0.0.1 to 127.0.0.9 by other servers"
+  return 1
 }
 
 admin() {
@@ -80,53 +104,6 @@ admin() {
 
 sql_root() {
   mariadb --no-defaults --protocol=socket --socket="$SOKET" -uroot "$@"
-}
-
-# Whether the process is the server of the distribution's own MariaDB service.
-je_sluzba_distribuce() {
-  local pid="$1" jednotka
-  if [ -f /run/mysqld/mysqld.pid ] && [ "$(cat /run/mysqld/mysqld.pid 2>/dev/null)" = "$pid" ]; then
-    return 0
-  fi
-  if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
-    for jednotka in mariadb mysql; do
-      [ "$(systemctl show -p MainPID --value "$jednotka" 2>/dev/null)" = "$pid" ] && return 0
-    done
-  fi
-  return 1
-}
-
-# Stops the distribution's MariaDB service when that is what holds the port; anything
-# else holding it is left alone and the start fails.
-uvolnit_port() {
-  local pid jmeno i
-  port_obsazen || return 0
-  for pid in $(pidy_na_portu); do
-    jmeno="$(cat "/proc/$pid/comm" 2>/dev/null || true)"
-    if ! je_sluzba_distribuce "$pid"; then
-      zprava "port $PORT is held by '$jmeno' (pid $pid), which is not the distribution's MariaDB service:"
-      ss -ltnpH "sport = :$PORT" >&2 || true
-      zprava "stop it and retry"
-      return 1
-    fi
-  done
-  if [ -z "$(pidy_na_portu)" ]; then
-    zprava "port $PORT is held by a process this user cannot see; stop it and retry"
-    return 1
-  fi
-  zprava "port $PORT is held by the distribution's MariaDB service; stopping it"
-  if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
-    systemctl stop mariadb >/dev/null 2>&1 || true
-  fi
-  if [ -x /etc/init.d/mariadb ] && command -v service >/dev/null 2>&1; then
-    service mariadb stop >/dev/null 2>&1 || true
-  fi
-  for ((i = 0; i < 30; i++)); do
-    port_obsazen || return 0
-    sleep 1
-  done
-  zprava "the distribution's MariaDB service still holds port $PORT; stop it and retry"
-  return 1
 }
 
 inicializovat() {
@@ -147,13 +124,13 @@ inicializovat() {
 }
 
 spustit_server() {
-  local program
+  local program adresa="$1"
   program="$(server_program)"
   local volby=(
     --no-defaults
     "--datadir=$DATA"
     "--port=$PORT"
-    --bind-address=127.0.0.1
+    "--bind-address=$adresa"
     --skip-name-resolve
     "--socket=$SOKET"
     "--pid-file=$PID_SOUBOR"
@@ -172,7 +149,10 @@ spustit_server() {
   local i
   # Bounded wait until the server answers on its socket.
   for ((i = 0; i < LIMIT_STARTU * 5; i++)); do
-    if admin ping >/dev/null 2>&1; then return 0; fi
+    if admin ping >/dev/null 2>&1; then
+      echo "$adresa" >"$ADRESA_SOUBOR"
+      return 0
+    fi
     if ! [ -d "/proc/$pid" ]; then
       zprava "the server ended during its start; last lines of $LOG:"
       tail -n 20 "$LOG" >&2 || true
@@ -205,18 +185,19 @@ start() {
   chmod 700 "$ADRESAR"
   if [ -n "$(nas_pid)" ] && admin ping >/dev/null 2>&1; then
     pripravit_databaze
-    zprava "running (pid $(nas_pid)) on 127.0.0.1:$PORT"
+    zprava "running (pid $(nas_pid)) on $(adresa):$PORT"
     return 0
   fi
   if [ -n "$(nas_pid)" ]; then
     # Ours but not answering (still starting or stuck): start over.
     stop
   fi
-  uvolnit_port
+  local adresa
+  adresa="$(vybrat_adresu)"
   inicializovat
-  spustit_server
+  spustit_server "$adresa"
   pripravit_databaze
-  zprava "started (pid $(nas_pid)) on 127.0.0.1:$PORT, data in $DATA"
+  zprava "started (pid $(nas_pid)) on $adresa:$PORT, data in $DATA"
 }
 
 stop() {
@@ -240,11 +221,20 @@ status() {
   local pid
   pid="$(nas_pid)"
   if [ -n "$pid" ] && admin ping >/dev/null 2>&1; then
-    echo "running (pid $pid) on 127.0.0.1:$PORT, data in $DATA"
+    echo "running (pid $pid) on $(adresa):$PORT, data in $DATA"
     return 0
   fi
   echo "not running"
   return 3
+}
+
+# The address of the running server: the one it was started on (a server of an earlier
+# version of this script, started before the address was noted, listens on 127.0.0.1).
+adresa() {
+  local a
+  a="$(cat "$ADRESA_SOUBOR" 2>/dev/null || true)"
+  [[ "$a" =~ ^127\.0\.0\.[0-9]+$ ]] || a=127.0.0.1
+  echo "$a"
 }
 
 prikaz="${1:-}"
@@ -257,5 +247,7 @@ case "$prikaz" in
     "$prikaz" ;;
   status) status ;;
   socket) echo "$SOKET" ;;
-  *) echo "usage: $0 start|stop|status|socket" >&2; exit 2 ;;
+  adresa)
+    if [ -n "$(nas_pid)" ]; then adresa; else zprava "not running"; exit 3; fi ;;
+  *) echo "usage: $0 start|stop|status|socket|adresa" >&2; exit 2 ;;
 esac

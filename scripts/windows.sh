@@ -14,7 +14,10 @@
 # one folder per library and version, and reused from there: only the first run builds them
 # (about ten minutes on two cores). The program is built into build-windows/; the program folder
 # is build-windows/Trivasto/ and its zip build-windows/Trivasto-VERSION-windows-x64.zip, with the
-# zip's SHA-256 checksum beside it (.sha256, as sha256sum -c reads it).
+# zip's SHA-256 checksum beside it (.sha256, as sha256sum -c reads it). With TRIVASTO_PODPIS
+# naming a PKCS#12 file (password in TRIVASTO_PODPIS_HESLO, an RFC 3161 time-stamp server in
+# TRIVASTO_PODPIS_CAS) both programs and every DLL of the folder are signed with Authenticode
+# before the zip is made (scripts/podpis.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ZDROJ="$(pwd)"
@@ -52,6 +55,7 @@ PACKAGES=(
   zip                                          # the program folder's archive
   gcc-mingw-w64-i686                           # 32-bit DLLs of a family's folder, for the tests
   python3-pefile                               # reads the built files' manifest and version back
+  osslsigncode                                 # Authenticode signatures (TRIVASTO_PODPIS), their test
 )
 
 balicky() {
@@ -346,6 +350,12 @@ if [ ${#PROGRAMY[@]} -eq 2 ]; then
   done
   # The folder is for running, not debugging: the debug information stays in build-windows/.
   find "$SLOZKA" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} +
+  # Signed after the last change of their bytes and before the zip and its checksum.
+  if [ -n "${TRIVASTO_PODPIS:-}" ]; then
+    bash scripts/podpis.sh "$SLOZKA"
+  else
+    zprava "TRIVASTO_PODPIS is not set: the programs and DLLs stay unsigned"
+  fi
   (cd "$BUILD_DIR" && zip -q -r -X "$ZIP" Trivasto && sha256sum "$ZIP" >"$ZIP.sha256")
   zprava "program folder $SLOZKA: $(cd "$SLOZKA" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
   zprava "$BUILD_DIR/$ZIP ($(du -b "$BUILD_DIR/$ZIP" | cut -f1) bytes), checksum in $ZIP.sha256"
@@ -356,6 +366,11 @@ fi
 [ "$KROK" = test ] || exit 0
 
 # ---- the Windows suites under Wine: one fresh prefix per run, a display from Xvfb
+# The database of the suites is scripts/mariadb.sh's, on the loopback address it chose.
+if [ -z "${TRIVASTO_MARIADB_HOST:-}" ]; then
+  TRIVASTO_MARIADB_HOST="$(bash scripts/mariadb.sh adresa 2>/dev/null || echo 127.0.0.1)"
+  export TRIVASTO_MARIADB_HOST
+fi
 export TRIVASTO_WINEPREFIX="$ZDROJ/$BUILD_DIR/wine"
 export WINEPREFIX="$TRIVASTO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -k >/dev/null 2>&1 || true   # a server left from an earlier run of this prefix

@@ -27,6 +27,10 @@
 //       message table of PROGRAM (Trivasto_hlidac.exe in this program's folder when not
 //       given). Needs an administrator; run again after the folder moves. Nothing to do
 //       on Linux. Exit code 0, 1 on failure (the reason on standard error).
+//   Trivasto_aktualizace.exe heslo
+//       reads the database password from the first line of standard input (not shown
+//       when typed) and writes Trivasto.dat in this program's folder. Exit code 0, 1 on
+//       failure (the reason on standard error; an old file then stays).
 
 #include <cstdio>
 #include <string>
@@ -37,6 +41,7 @@
 #include "platform/Udalosti_Systemu.h"
 #include "ui/Aplikace.h"
 #include "update/Instalace_Software_Class.h"
+#include "update/Prikaz_Heslo.h"
 #include "update/Publikace.h"
 #include "util/Kopie_souboru.h"
 #include "util/Rutiny.h"
@@ -58,7 +63,8 @@ int Pouziti() {
       "  Trivasto_aktualizace.exe test APLIKACE\n"
       "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n"
       "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC APLIKACE\n"
-      "  Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]\n");
+      "  Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]\n"
+      "  Trivasto_aktualizace.exe heslo   (heslo na standardnim vstupu)\n");
   return 2;
 }
 
@@ -116,6 +122,7 @@ int Registrovat_Udalosti(const std::string& Program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "heslo") return argc == 2 ? Prikaz_Heslo() : Pouziti();
   if (argc >= 2 && std::string(argv[1]) == "registrovat-udalosti") {
     const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);
     if (a.size() > 3) return Pouziti();

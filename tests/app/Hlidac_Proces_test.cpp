@@ -79,8 +79,8 @@ class Hlidac_Proces : public test::Slozka_Programu {
   }
 
   std::string Klient() const {
-    return "mariadb --no-defaults --default-character-set=utf8mb4 -h127.0.0.1 -P3306 "
-           "-utrivasto -ptrivasto " + Databaze;
+    return "mariadb --no-defaults --default-character-set=utf8mb4 -h" + test::kHost +
+           " -P3306 -utrivasto -ptrivasto " + Databaze;
   }
   // A statement given in UTF-8 through the command-line client.
   void Sql(const std::string& Dotaz) {

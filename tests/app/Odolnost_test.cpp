@@ -148,7 +148,7 @@ class Odolnost_Okno : public test::Databazovy_Test {
   static void Otevrit_Na(Druhy_Server& Server) {
     ASSERT_TRUE(Server.Start()) << Server.Vystup();
     std::string Chyba;
-    ASSERT_EQ(SQL_Otevrit(SQL, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
+    ASSERT_EQ(SQL_Otevrit(SQL, test::kLoopback, test::kUzivatel, test::kHeslo, "trivasto",
                           Server.Port(), Chyba), 0) << Chyba;
     Aktivni_Zaloha(SQL);
   }
@@ -220,7 +220,7 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   {
     TSQL Relace;
     std::string Chyba;
-    ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, test::kUzivatel, test::kHeslo, "trivasto",
+    ASSERT_EQ(SQL_Otevrit(Relace, test::kLoopback, test::kUzivatel, test::kHeslo, "trivasto",
                           Server.Port(), Chyba), 0) << Chyba;
     test::Provest(Relace, "update trivasto_log set ukonceno = now()");
     SQL_Zavrit(Relace);

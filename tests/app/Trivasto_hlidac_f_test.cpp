@@ -49,7 +49,7 @@ class Okno : public test::Databazovy_Test {
                                         " values ('JINY', '") + job + "', now())");
     }
     test::Zapsat(adresar_ / "Trivasto.ini",
-                 "[" + pc + CZ(" - Databáze") + "]\r\nHost=127.0.0.1\r\nUser=trivasto\r\nDatabase=" +
+                 "[" + pc + CZ(" - Databáze") + "]\r\nHost=" + test::kHost + "\r\nUser=trivasto\r\nDatabase=" +
                      Databaze + "\r\n");
     test::Zapsat_Heslo(adresar_ / "Trivasto.dat", "trivasto");
     Nastavit_Cestu_Programu(adresar_.Text() + "/Trivasto_hlidac.exe");

@@ -10,12 +10,13 @@
 namespace test {
 
 // Runs Argumenty (argv[0] is the program, UTF-8) in the folder Adresar with its standard
-// input empty and its standard output and error written into the files Vystup and Chyby.
+// input empty (or read from the file Vstup) and its standard output and error written into
+// the files Vystup and Chyby.
 // Waits at most Limit_s; a program still running then is ended. Its exit code; -1 when it
 // could not be started or did not end in time.
 int Spustit_Program(const std::vector<std::string>& Argumenty, const std::filesystem::path& Adresar,
                     const std::filesystem::path& Vystup, const std::filesystem::path& Chyby,
-                    int Limit_s = 120);
+                    int Limit_s = 120, const std::filesystem::path& Vstup = {});
 
 // Points this process's folder for temporary files (TMPDIR on Linux, TMP on Windows) at
 // Slozka; an empty path puts back what the process started with.

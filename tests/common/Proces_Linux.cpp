@@ -32,14 +32,14 @@ int Pockat_Na_Potomka(pid_t Pid, int Limit_s) {
 
 int Spustit_Program(const std::vector<std::string>& Argumenty, const std::filesystem::path& Adresar,
                     const std::filesystem::path& Vystup, const std::filesystem::path& Chyby,
-                    int Limit_s) {
+                    int Limit_s, const std::filesystem::path& Vstup) {
   if (Argumenty.empty()) return -1;
   std::vector<char*> argv;
   for (const auto& a : Argumenty) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t akce;
   posix_spawn_file_actions_init(&akce);
-  posix_spawn_file_actions_addopen(&akce, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&akce, 0, Vstup.empty() ? "/dev/null" : Vstup.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&akce, 1, Vystup.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&akce, 2, Chyby.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&akce, Adresar.c_str());

@@ -45,12 +45,12 @@ HANDLE Otevrit(const std::wstring& Cesta, bool Zapis) {
 
 int Spustit_Program(const std::vector<std::string>& Argumenty, const std::filesystem::path& Adresar,
                     const std::filesystem::path& Vystup, const std::filesystem::path& Chyby,
-                    int Limit_s) {
+                    int Limit_s, const std::filesystem::path& Vstup) {
   if (Argumenty.empty()) return -1;
   const std::wstring program = Siroky(Argumenty[0]);
   std::wstring radek;
   for (const auto& a : Argumenty) radek += (radek.empty() ? L"" : L" ") + Argument(Siroky(a));
-  const HANDLE vstup = Otevrit(L"NUL", false);
+  const HANDLE vstup = Otevrit(Vstup.empty() ? std::wstring(L"NUL") : Vstup.wstring(), false);
   const HANDLE vystup = Otevrit(Vystup.wstring(), true);
   const HANDLE chyby = Otevrit(Chyby.wstring(), true);
   int vysledek = -1;

@@ -1,4 +1,5 @@
 #include "config/IniSoubor.h"
+#include "config/Soubor_Hesla.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,51 @@ TEST_F(KonfiguraceTest, PasswordFile) {
   test::Zapsat(adr_ / "Trivasto.dat", bezne);
   Nacti_Ini("DATA");
   EXPECT_EQ(Ini.Databaze.Heslo, C("Tajné heslo"));
+}
+
+// The writer's bytes are the family's (files made by hand from the format), and what it
+// writes the reader gives back, whatever the key; an old file stays when a write is refused.
+TEST_F(KonfiguraceTest, PasswordFileIsWrittenInTheFamilysFormat) {
+  struct {
+    uint32_t K;
+    std::string Heslo;
+    std::string Soubor;
+  } zname[] = {
+      {7, "trivasto",
+       std::string("\x07\x00\x00\x00\x0F\x00\x00\x00\x7B\x00\x00\x00\x80\x00\x00\x00\x7E\x00\x00\x00"
+                   "\x92\x00\x00\x00\x84\x00\x00\x00\x9D\x00\x00\x00\xA5\x00\x00\x00\xA7\x00\x00\x00",
+                   40)},
+      {1000000, C("Žluťoučký kůň"),
+       std::string("\x40\x42\x0F\x00\x4D\x42\x0F\x00\xCE\x42\x0F\x00\xEC\x84\x1E\x00\x35\xC7\x2D\x00"
+                   "\x9D\x09\x3D\x00\xAF\x4B\x4C\x00\xF5\x8D\x5B\x00\xA8\xD0\x6A\x00\x6B\x12\x7A\x00"
+                   "\x3D\x55\x89\x00\xA0\x96\x98\x00\x2B\xD9\xA7\x00\xF9\x1B\xB7\x00\x32\x5E\xC6\x00",
+                   60)},
+      {1, "a", std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x62\x00\x00\x00", 12)},
+  };
+  for (const auto& z : zname) {
+    EXPECT_EQ(Obsah_Souboru_Hesla(z.Heslo, z.K), z.Soubor) << z.K;
+    test::Zapsat(adr_ / "Trivasto.dat", z.Soubor);
+    EXPECT_EQ(Nacti_Heslo(), z.Heslo) << z.K;
+  }
+  EXPECT_EQ(Obsah_Souboru_Hesla("x\x01\xFF", 0x7FFFFFFF), Soubor_Hesla(0x7FFFFFFF, "x\x01\xFF"));
+
+  std::string duvod;
+  for (const std::string& heslo : {C("Tajné heslo"), std::string("p\"'; DROP \\ x"), std::string(256, 'h')}) {
+    ASSERT_TRUE(Zapsat_Soubor_Hesla(heslo, duvod)) << duvod;
+    EXPECT_EQ(Nacti_Heslo(), heslo);
+  }
+  // Refused: the file stays as it was, and no temporary file is left beside it.
+  const std::string pred = test::Precist(adr_ / "Trivasto.dat");
+  EXPECT_FALSE(Zapsat_Soubor_Hesla("", duvod));
+  EXPECT_FALSE(Zapsat_Soubor_Hesla(std::string(257, 'h'), duvod));
+  fs::permissions(adr_ / "Trivasto.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(Zapsat_Soubor_Hesla("jine", duvod));
+  EXPECT_NE(duvod.find("jen pro čtení"), std::string::npos) << duvod;
+  EXPECT_EQ(test::Precist(adr_ / "Trivasto.dat"), pred);
+  fs::permissions(adr_ / "Trivasto.dat", fs::perms::owner_write, fs::perm_options::add);
+  size_t souboru = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(adr_.Cesta())) ++souboru;
+  EXPECT_EQ(souboru, 1u);
 }
 
 TEST_F(KonfiguraceTest, UnreadableConfigurationGivesDefaultsAndIsLeftAlone) {

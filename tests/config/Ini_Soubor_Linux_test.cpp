@@ -20,7 +20,10 @@
 
 #include "common/Pomocnik.h"
 #include "common/Poruchy.h"
+#include "util/Rutiny.h"
+#include "config/IniSoubor.h"
 #include "config/Ini_Soubor.h"
+#include "config/Soubor_Hesla.h"
 #include "tests/config/Ini_Pomocnik.h"
 #include "util/Text.h"
 
@@ -223,3 +226,22 @@ TEST_F(IniTest, LockHeldForEverFailsTheWriteButNotTheRead) {
 }
 
 }  // namespace
+
+// Trivasto.dat made by the password command is its owner's alone; one that was there
+// keeps the bits the administrator gave it.
+TEST(SouborHeslaLinux, NewFileIsOwnersAloneAndAnOldOneKeepsItsMode) {
+  test::Docasny_Adresar adr;
+  Nastavit_Cestu_Programu(adr.Text() + "/Trivasto_aktualizace.exe");
+  const auto rezim = [&adr] {
+    struct stat st {};
+    return ::stat((adr / "Trivasto.dat").c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+  };
+  std::string duvod;
+  ASSERT_TRUE(Zapsat_Soubor_Hesla("heslo", duvod)) << duvod;
+  EXPECT_EQ(rezim(), 0600u);
+  ASSERT_EQ(::chmod((adr / "Trivasto.dat").c_str(), 0640), 0);
+  ASSERT_TRUE(Zapsat_Soubor_Hesla("jine", duvod)) << duvod;
+  EXPECT_EQ(rezim(), 0640u);
+  EXPECT_EQ(Nacti_Heslo(), "jine");
+  Nastavit_Cestu_Programu("");
+}

@@ -30,7 +30,7 @@ TEST_F(Sezeni, EmptyDatabaseNameIsRefusedBeforeAnyContact) {
 
 TEST_F(Sezeni, OpenedSessionSpeaksCp1250WithTheDatabaseSelected) {
   // The host information "127.0.0.1 via TCP/IP" is cut at its first blank.
-  EXPECT_EQ(Relace.Pripojeno.Host, "127.0.0.1");
+  EXPECT_EQ(Relace.Pripojeno.Host, test::kHost);
   EXPECT_EQ(Relace.Pripojeno.Database, Databaze);
   EXPECT_EQ(Relace.Pripojeno.User, test::kUzivatel);
   EXPECT_EQ(Relace.Pripojeno.Port, test::kPort);
@@ -93,7 +93,7 @@ TEST_F(Sezeni, UnreachableServerGives1WithTheClientError) {
   const test::Mlcici_Port Nikdo(false);
   TSQL S;
   std::string Chyba;
-  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Nikdo.Port(), Chyba), 1);
+  EXPECT_EQ(SQL_Otevrit(S, test::kLoopback, test::kUzivatel, test::kHeslo, Databaze, Nikdo.Port(), Chyba), 1);
   EXPECT_GE(SQL_Cislo_Chyby(S), 2000u);
   EXPECT_NE(Chyba.find("Can't connect"), std::string::npos) << Chyba;
   SQL_Zavrit(S);
@@ -107,7 +107,7 @@ TEST_F(Sezeni, PeerThatNeverAnswersEndsWithTheTimeOut) {
   TSQL S;
   std::string Chyba;
   test::Pojistka_Casu Pojistka(30, [&] { Ticho.Zavrit(); });
-  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Ticho.Port(), Chyba), 1);
+  EXPECT_EQ(SQL_Otevrit(S, test::kLoopback, test::kUzivatel, test::kHeslo, Databaze, Ticho.Port(), Chyba), 1);
   EXPECT_FALSE(Pojistka.Skoncit()) << "no time-out ended the connection attempt";
   EXPECT_GE(SQL_Cislo_Chyby(S), 2000u) << Chyba;
   EXPECT_FALSE(Chyba.empty());

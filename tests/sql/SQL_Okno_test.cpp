@@ -254,7 +254,7 @@ TEST_F(Okno_Pri_Praci, FailedFirstAttemptSearchesAndCountsTheFurtherAttempts) {
   const int32_t Port = Server_Ktery_Nenabehne();
   Zaznam_Stavu Zaznam(&Hlavni);
   std::string Chyba;
-  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Port, Chyba), 4);
+  EXPECT_EQ(SQL_Otevrit(S, test::kLoopback, test::kUzivatel, test::kHeslo, Databaze, Port, Chyba), 4);
   EXPECT_NE(Chyba.find("Can't connect"), std::string::npos) << Chyba;
   EXPECT_EQ(Zaznam.Texty, (std::vector<std::string>{U("Kontroluje se dynamická knihovna..."),
                                                      Otevira_Se("connect"), U("Hledá se SQL server..."),
@@ -294,7 +294,7 @@ TEST_F(Okno_Pri_Praci, CancelEndsTheOpeningBeforeItsNextAttemptOnlyWhenConfirmed
     Zaznam_Stavu Zaznam;
     Stornovat(P.Odpoved);
     std::string Chyba;
-    EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Port, Chyba), P.Vysledek);
+    EXPECT_EQ(SQL_Otevrit(S, test::kLoopback, test::kUzivatel, test::kHeslo, Databaze, Port, Chyba), P.Vysledek);
     ASSERT_FALSE(Zaznam.Texty.empty());
     EXPECT_EQ(Zaznam.Texty.back(), P.Posledni_Text);
     if (P.Vysledek == 1000) {
@@ -313,7 +313,7 @@ TEST_F(Okno_Pri_Praci, NothingIsCreatedWhileTheWindowIsOff) {
   ASSERT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, test::kPort, Chyba), 0);
   test::Provest(S, "select 1");
   SQL_Zavrit(S);
-  EXPECT_EQ(SQL_Otevrit(S, test::kHost, test::kUzivatel, test::kHeslo, Databaze, Server_Ktery_Nenabehne(), Chyba), 4);
+  EXPECT_EQ(SQL_Otevrit(S, test::kLoopback, test::kUzivatel, test::kHeslo, Databaze, Server_Ktery_Nenabehne(), Chyba), 4);
   EXPECT_TRUE(Zaznam.Texty.empty());
   EXPECT_EQ(QApplication::topLevelWidgets().size(), Oken);
   EXPECT_EQ(S.Hloubka_Stavu, 0);

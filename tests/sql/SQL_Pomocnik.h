@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the database tests: the throwaway server of scripts/mariadb.sh (127.0.0.1:3306,
+// Shared by the database tests: the throwaway server of scripts/mariadb.sh (port 3306 of the
+// loopback address in TRIVASTO_MARIADB_HOST, 127.0.0.1 when that is unset;
 // user trivasto/trivasto, rights on trivasto%), a database of the test's own, and the
 // client library loaded as the program loads it.
 
@@ -21,7 +22,14 @@
 
 namespace test {
 
-inline const std::string kHost = "127.0.0.1";
+// The shared server's address, as scripts/mariadb.sh chose it (bash scripts/mariadb.sh adresa).
+inline std::string Adresa_Serveru() {
+  const char* Adresa = std::getenv("TRIVASTO_MARIADB_HOST");
+  return Adresa != nullptr && *Adresa != '\0' ? Adresa : "127.0.0.1";
+}
+inline const std::string kHost = Adresa_Serveru();
+// Where a test's own listener (a server of its own on a free port, a silent port) is.
+inline const std::string kLoopback = "127.0.0.1";
 inline const std::string kUzivatel = "trivasto";
 inline const std::string kHeslo = "trivasto";
 constexpr int32_t kPort = 3306;
@@ -42,7 +50,7 @@ inline void Otevrit(TSQL& Relace, const std::string& Databaze) {
 
 // The machine's command-line client on Databaze, as a tool's arguments.
 inline std::vector<std::string> Klient(const std::string& Databaze, int32_t Port = kPort) {
-  return {"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4", "-h127.0.0.1",
+  return {"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4", "-h" + kHost,
           "-P" + std::to_string(Port), "-u" + kUzivatel, "-p" + kHeslo, Databaze};
 }
 

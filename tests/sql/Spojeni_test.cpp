@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The suite's own server and the fake one listen here, whichever address the shared one has.
+const std::string kAdresa = test::kLoopback;
+
 // A server of this suite alone (scripts/mariadb.sh, a free loopback port): its global
 // sql_mode has NO_BACKSLASH_ESCAPES and ANSI_QUOTES, it speaks TLS with a certificate for
 // localhost and 127.0.0.1 from a CA of the suite, and it also listens on 127.0.0.2,
@@ -106,7 +109,7 @@ class Vlastni_Server : public ::testing::Test {
 // the literal X\ and a condition that always holds; under ANSI_QUOTES every statement
 // would fail. Both hold after the connection was lost and made again, too.
 TEST_F(Vlastni_Server, LiteralsMeanWhatTheySayWhateverTheServersMode) {
-  ASSERT_EQ(Otevrit(test::kHost), 0) << SQL_Text_Chyby(Relace);
+  ASSERT_EQ(Otevrit(kAdresa), 0) << SQL_Text_Chyby(Relace);
   const std::string Globalni = Jedna_Hodnota("select @@GLOBAL.sql_mode");
   ASSERT_NE(Globalni.find("NO_BACKSLASH_ESCAPES"), std::string::npos) << Globalni;
   ASSERT_NE(Globalni.find("ANSI_QUOTES"), std::string::npos) << Globalni;
@@ -139,7 +142,7 @@ TEST_F(Vlastni_Server, LiteralsMeanWhatTheySayWhateverTheServersMode) {
       const std::string Id = Jedna_Hodnota("select connection_id()");
       TSQL Druha;
       std::string Chyba;
-      ASSERT_EQ(SQL_Otevrit(Druha, test::kHost, test::kUzivatel, test::kHeslo, "trivasto", port_, Chyba), 0);
+      ASSERT_EQ(SQL_Otevrit(Druha, kAdresa, test::kUzivatel, test::kHeslo, "trivasto", port_, Chyba), 0);
       test::Provest(Druha, "kill connection " + Id);
       SQL_Zavrit(Druha);
     }
@@ -152,7 +155,7 @@ TEST_F(Vlastni_Server, LiteralsMeanWhatTheySayWhateverTheServersMode) {
 // of it, and reads a double-quoted literal with backslash escapes as written, also on a
 // connection made again. (What each mode expands to is the server's, MariaDB 10.11.)
 TEST_F(Vlastni_Server, CombinationModesLeaveNeitherFlagInTheSession) {
-  ASSERT_EQ(Otevrit(test::kHost), 0) << SQL_Text_Chyby(Relace);
+  ASSERT_EQ(Otevrit(kAdresa), 0) << SQL_Text_Chyby(Relace);
   const std::string Puvodni = Jedna_Hodnota("select @@GLOBAL.sql_mode");
   SQL_Zavrit(Relace);
   struct TObnovit {  // the suite's global mode comes back whatever the cases did
@@ -178,7 +181,7 @@ TEST_F(Vlastni_Server, CombinationModesLeaveNeitherFlagInTheSession) {
   for (const TPripad& P : Pripady) {
     SCOPED_TRACE(P.Globalni);
     ASSERT_EQ(Jako_Root(std::string("SET GLOBAL sql_mode='") + P.Globalni + "'"), 0);
-    ASSERT_EQ(Otevrit(test::kHost), 0) << SQL_Text_Chyby(Relace);
+    ASSERT_EQ(Otevrit(kAdresa), 0) << SQL_Text_Chyby(Relace);
     const std::string Globalni = Jedna_Hodnota("select @@GLOBAL.sql_mode");
     EXPECT_NE(Globalni.find("ANSI_QUOTES"), std::string::npos) << Globalni;
     for (int Kolo = 0; Kolo < 2; ++Kolo) {
@@ -208,7 +211,7 @@ TEST_F(Vlastni_Server, TlsOnlyWithTheCertificateAndHostNameVerified) {
   const TPripad Pripady[] = {
       {"CA of another", true, true, test::Host_TLS(), port_, false},
       {"verified", true, false, test::Host_TLS(), port_, true},
-      {"plain", false, false, test::kHost, port_, true},
+      {"plain", false, false, kAdresa, port_, true},
       {"name not in the certificate", true, false, "127.0.0.2", port_, false},
       {"server without TLS", true, false, test::kHost, test::kPort, false},
   };
@@ -239,9 +242,9 @@ TEST_F(Vlastni_Server, Ed25519AccountLogsInWithoutTls) {
                       "CREATE OR REPLACE USER 'ed'@'%' IDENTIFIED VIA ed25519 USING PASSWORD('ed-heslo'); "
                       "GRANT ALL ON `trivasto%`.* TO 'ed'@'%'"),
             0);
-  EXPECT_EQ(Otevrit(test::kHost, "ed", "ed-heslo"), 0) << SQL_Text_Chyby(Relace);
+  EXPECT_EQ(Otevrit(kAdresa, "ed", "ed-heslo"), 0) << SQL_Text_Chyby(Relace);
   SQL_Zavrit(Relace);
-  EXPECT_NE(Otevrit(test::kHost, "ed", "jine-heslo"), 0);
+  EXPECT_NE(Otevrit(kAdresa, "ed", "jine-heslo"), 0);
 }
 
 // A handle of the client library left to itself (only time-outs set, and the library's
@@ -255,7 +258,7 @@ MYSQL* Klient_Bez_Pravidel(int32_t Port, const std::string& Heslo) {
   MySQL.mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &Limit);
   if (!MySQL_Adresar_Modulu.empty())
     MySQL.mysql_options(h, MYSQL_PLUGIN_DIR, MySQL_Adresar_Modulu.c_str());
-  MySQL.mysql_real_connect(h, test::kHost.c_str(), "hlidac", Heslo.c_str(), nullptr,
+  MySQL.mysql_real_connect(h, kAdresa.c_str(), "hlidac", Heslo.c_str(), nullptr,
                            static_cast<unsigned int>(Port), nullptr, 0);
   return h;
 }
@@ -283,7 +286,7 @@ class Falesny_Server : public ::testing::TestWithParam<const char*> {
   fs::path Zaznam() const { return Adresar / "zaznam.bin"; }
   int32_t Otevrit() {
     std::string Chyba;
-    return SQL_Otevrit(Relace, test::kHost, "hlidac", kHeslo, "trivasto", server_->Port(), Chyba);
+    return SQL_Otevrit(Relace, kAdresa, "hlidac", kHeslo, "trivasto", server_->Port(), Chyba);
   }
   bool Heslo_Venku() const { return test::Precist(Zaznam()).find(kHeslo) != std::string::npos; }
 
@@ -381,7 +384,7 @@ TEST(Nastaveni_Spojeni, RefusedSqlModeLeavesNoSessionOpen) {
     ASSERT_NE(Server->Port(), 0);
     TSQL Relace;
     std::string Chyba;
-    EXPECT_EQ(SQL_Otevrit(Relace, test::kHost, "hlidac", "heslo", "trivasto", Server->Port(), Chyba), 101);
+    EXPECT_EQ(SQL_Otevrit(Relace, kAdresa, "hlidac", "heslo", "trivasto", Server->Port(), Chyba), 101);
     EXPECT_NE(Chyba.find(P.Chyba), std::string::npos) << Chyba;
     EXPECT_EQ(SQL_Text_Chyby(Relace), Chyba);
     EXPECT_FALSE(SQL_Je_Otevreno(Relace));
@@ -402,7 +405,7 @@ TEST(Nastaveni_Spojeni, ReconnectionWithTheModeKeptLeavesNoConnection) {
   ASSERT_NE(Server->Port(), 0);
   TSQL Relace;
   std::string Chyba;
-  ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, "hlidac", "heslo", "trivasto", Server->Port(), Chyba), 0)
+  ASSERT_EQ(SQL_Otevrit(Relace, kAdresa, "hlidac", "heslo", "trivasto", Server->Port(), Chyba), 0)
       << Chyba << " / " << SQL_Text_Chyby(Relace);
   EXPECT_EQ(SQL_Obnovit_Spojeni(Relace), 1);
   EXPECT_EQ(Relace.Spojeni, nullptr);
@@ -465,7 +468,7 @@ TEST_F(Mistni_Soubor, LibraryLeftToItselfSendsTheFile) {
 // a failed statement) and sends none, whatever statement the request answers.
 TEST_F(Mistni_Soubor, SessionNeverSendsALocalFile) {
   std::string Chyba;
-  ASSERT_EQ(SQL_Otevrit(Relace, test::kHost, "hlidac", "heslo", "trivasto", server_->Port(), Chyba), 0)
+  ASSERT_EQ(SQL_Otevrit(Relace, kAdresa, "hlidac", "heslo", "trivasto", server_->Port(), Chyba), 0)
       << Chyba << " / " << SQL_Text_Chyby(Relace);
   const char* const Dotazy[] = {
       R"(select data_name from trivasto where UPPER(data_host)="PC1")",

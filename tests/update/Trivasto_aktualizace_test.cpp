@@ -8,7 +8,9 @@
 #include "Servery.h"
 #include "common/Proces.h"
 #include "platform/Knihovna.h"
+#include "config/IniSoubor.h"
 #include "update/Aktualizace_Software_Class.h"
+#include "util/Text.h"
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -49,11 +51,14 @@ class NastrojTest : public Sdileny_FTP_Test<NastrojTest> {
   }
   // Runs the tool with the arguments from a folder outside its own; its exit code, its
   // standard output in Vystup and its standard error in Chyby.
+  // With Vstup its standard input is that text.
   int Zavolat(std::vector<std::string> Argumenty, std::string& Vystup,
-                      std::string* Chyby = nullptr) {
-    const fs::path out = tmp_ / "out.txt", err = tmp_ / "err.txt";
+                      std::string* Chyby = nullptr, const std::string* Vstup = nullptr) {
+    const fs::path in = tmp_ / "in.txt", out = tmp_ / "out.txt", err = tmp_ / "err.txt";
+    if (Vstup != nullptr) Zapsat(in, *Vstup);
     Argumenty.insert(Argumenty.begin(), (A() / "Trivasto_aktualizace.exe").string());
-    const int kod = Spustit_Program(Argumenty, tmp_.Cesta(), out, err);
+    const int kod = Spustit_Program(Argumenty, tmp_.Cesta(), out, err, 120,
+                                    Vstup != nullptr ? in : fs::path());
     // Windows' C runtime ends a printed line with CR LF.
     Vystup = Precist(out);
     std::erase(Vystup, '\r');
@@ -185,6 +190,34 @@ TEST_F(NastrojTest, PublishWritesAndSignsTheListThatClientsInstallFrom) {
   }
   EXPECT_EQ(Precist(d / "aktualizace.ini"), seznam);
   EXPECT_EQ(Zavolat({"publikovat", d.string(), klic_->Tajny().string()}, out), 2);
+}
+
+// The password command writes Trivasto.dat beside the tool from the first line of its
+// input (UTF-8), which the watchdog's reader gives back in cp1250; a password it cannot
+// store leaves the old file alone. The password is never printed.
+TEST_F(NastrojTest, PasswordFromStandardInputIsWrittenBesideTheTool) {
+  struct {
+    const char* Co;
+    std::string Vstup;
+    int Kod;
+    std::string Heslo;  // UTF-8, as the reader must give it back (in cp1250)
+  } pripady[] = {
+      {"Czech letters, CR LF", "Tajné heslo €\r\ndalší řádek\n", 0, "Tajné heslo €"},
+      {"no line end, quotes and blanks", " a\"b' c ", 0, " a\"b' c "},
+      {"empty input", "", 1, " a\"b' c "},
+      {"empty line", "\n", 1, " a\"b' c "},
+      {"not in code page 1250", "日本\n", 1, " a\"b' c "},
+      {"not UTF-8", "\xFF\xFEx\n", 1, " a\"b' c "},
+  };
+  for (const auto& p : pripady) {
+    std::string out, err;
+    EXPECT_EQ(Zavolat({"heslo"}, out, &err, &p.Vstup), p.Kod) << p.Co << ": " << err;
+    EXPECT_EQ(out, "") << p.Co;
+    EXPECT_EQ(Nacti_Heslo(), Utf8_Na_Cp1250(p.Heslo)) << p.Co;
+    if (p.Kod == 0) EXPECT_EQ(err.find(p.Heslo), std::string::npos) << p.Co << ": " << err;
+  }
+  std::string out;
+  EXPECT_EQ(Zavolat({"heslo", "navic"}, out), 2);
 }
 
 }  // namespace

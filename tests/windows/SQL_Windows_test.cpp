@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/Pomocnik.h"
+#include "sql/SQL_Pomocnik.h"
 #include "platform/Knihovna.h"
 #include "sql/Lokalni_Server.h"
 #include "sql/SQLUnit.h"
@@ -31,7 +32,7 @@ TEST(SQL_Windows, ClientLibraryShippedInItsOwnFolderReachesTheServer) {
   EXPECT_EQ(Velka_Pismena(MySQL_Adresar_Modulu), Velka_Pismena(Slozka + "\\plugin"));
   TSQL Relace;
   std::string Chyba;
-  ASSERT_EQ(SQL_Otevrit(Relace, "127.0.0.1", "trivasto", "trivasto", "trivasto", 3306, Chyba), 0)
+  ASSERT_EQ(SQL_Otevrit(Relace, test::Adresa_Serveru(), "trivasto", "trivasto", "trivasto", 3306, Chyba), 0)
       << Chyba << " / " << SQL_Text_Chyby(Relace) << " (bash scripts/mariadb.sh start)";
   ASSERT_EQ(SQL_Dotaz(Relace, CZ("SELECT 'Záloha č. 1', HEX('č'), 6*7, DATABASE()")), 0)
       << SQL_Text_Chyby(Relace);

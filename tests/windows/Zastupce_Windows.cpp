@@ -26,6 +26,7 @@
 #include <aclapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,9 @@ bool Otevrit(TSQL& Relace, const std::wstring& Uzivatel, const std::wstring& Hes
   MySQL_Nacist("");
   std::string chyba;
   using platforma::Uzky_Text;
-  if (SQL_Otevrit(Relace, "127.0.0.1", Uzky_Text(Uzivatel), Uzky_Text(Heslo), Uzky_Text(Databaze),
+  // The address scripts/mariadb.sh chose (TRIVASTO_MARIADB_HOST), 127.0.0.1 without it.
+  const char* Adresa = std::getenv("TRIVASTO_MARIADB_HOST");
+  if (SQL_Otevrit(Relace, Adresa != nullptr && *Adresa != '\0' ? Adresa : "127.0.0.1", Uzky_Text(Uzivatel), Uzky_Text(Heslo), Uzky_Text(Databaze),
                   3306, chyba) == 0)
     return true;
   Zapsat(L"chyba.txt", chyba + " / " + SQL_Text_Chyby(Relace) + "\n");
