@@ -276,6 +276,42 @@ TEST(Procesy_Windows, ProcessThatCannotBeOpenedIsStillNamedAndItsParameterCounts
   }
 }
 
+// The program splits command lines itself, so the shell's libraries stay out of it: the
+// same words as the system's CommandLineToArgvW (loaded here from shell32) for the lines
+// where the rules bite.
+TEST(Procesy_Windows, CommandLinesSplitAsTheShellSplitsThem) {
+  HMODULE shell32 = LoadLibraryW(L"shell32.dll");
+  ASSERT_NE(shell32, nullptr);
+  using TRozdelit = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  const auto Rozdelit = reinterpret_cast<TRozdelit>(
+      reinterpret_cast<void*>(GetProcAddress(shell32, "CommandLineToArgvW")));
+  ASSERT_NE(Rozdelit, nullptr);
+  const wchar_t* const Radky[] = {
+      L"prog", L"prog a b", L"  prog  a\tb  ", L"\"C:\\Program Files\\x.exe\" job",
+      L"\"C:\\a b\\x.exe\"job c", L"C:\\a\\x\"y.exe\" z", L"\"\" a", L"prog \"\"",
+      L"prog \"\" \"\"", L"prog \"Czech zálohá\" druhá", L"prog a\\\\b c\\",
+      L"prog \"a\\\\\" b", L"prog \"a\\\\\\\" b\"", L"prog \\\"x\\\"", L"prog \"a\"\"b c\"",
+      L"prog \"\"\"a\"\"\" b", L"prog \"\"\"\"\"\"", L"prog a\"b c\"d e", L"prog \"unclosed arg",
+      L"prog \\\\\\\"\"\" x", L"prog \"a\\\"\"\" b",
+  };
+  for (const wchar_t* Radek : Radky) {
+    SCOPED_TRACE(U8(Radek));
+    int n = 0;
+    LPWSTR* w = Rozdelit(Radek, &n);
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::wstring> Systemova(w, w + n);
+    LocalFree(w);
+    EXPECT_EQ(platforma::Slova_Prikazoveho_Radku(Radek), Systemova);
+  }
+  // The empty line: the program's own file, as the system gives it.
+  int n = 0;
+  LPWSTR* w = Rozdelit(L"", &n);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(platforma::Slova_Prikazoveho_Radku(L""), std::vector<std::wstring>(w, w + n));
+  LocalFree(w);
+  FreeLibrary(shell32);
+}
+
 TEST(Procesy_Windows, StartedProgramGetsTheCommandLineAsItStandsAndTheShowFlag) {
   test::Docasny_Adresar d;
   const fs::path program = d / "Program s mezerou.exe";
