@@ -305,8 +305,12 @@ int Windows(const fs::path& Slozka, const std::string& Sonda, const std::string&
           std::istringstream Seznam(Moduly);
           std::string Modul;
           int Pocet = 0;
-          while (std::getline(Seznam, Modul))
-            if (!Modul.empty()) std::printf("%s/modul/%s 1\n", P.c_str(), Modul.c_str()), ++Pocet;
+          while (std::getline(Seznam, Modul)) {
+            while (!Modul.empty() && (Modul.back() == '\r' || Modul.back() == ' ')) Modul.pop_back();
+            if (Modul.empty()) continue;
+            std::printf("%s/modul/%s 1\n", P.c_str(), Modul.c_str());
+            ++Pocet;
+          }
           Vypsat((P + "/moduly").c_str(), Pocet);
           return Moduly;
         };

@@ -362,7 +362,9 @@ if [ ${#PROGRAMY[@]} -eq 2 ]; then
     kontrola_slozky "$d" || { zprava "the program folder is incomplete"; exit 1; }
   done
   # The folder is for running, not debugging: the debug information stays in build-windows/.
-  find "$SLOZKA" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} +
+  # One file a call: strip given several PE files sets the file alignment of some to its
+  # default, and the programs' and client library's sections are to stay page-aligned.
+  find "$SLOZKA" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} \;
   (cd "$BUILD_DIR" && zip -q -r -X "$ZIP" Trivasto && sha256sum "$ZIP" >"$ZIP.sha256")
   zprava "program folder $SLOZKA: $(cd "$SLOZKA" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
   zprava "$BUILD_DIR/$ZIP ($(du -b "$BUILD_DIR/$ZIP" | cut -f1) bytes), checksum in $ZIP.sha256"
