@@ -4,11 +4,10 @@
  * option files; shlwapi would bring the shell's libraries into every process that opens
  * a database.
  *
- * As documented for shlwapi: removes the last element of the path and the backslash
- * before it, leaving the root of the path whole ("C:\", "\", "\\server\share" of a UNC
- * path); a name without a folder becomes empty. TRUE when something was removed. Bytes
- * of the ANSI code page: a backslash that is the second byte of a double-byte character
- * separates nothing. */
+ * As shlwapi's: removes the last element of the path and the backslash before it,
+ * leaving the root whole ("C:\", "C:", "\", the "\\" of a UNC path); a name without a
+ * folder becomes empty. TRUE when something was removed. Bytes of the ANSI code page: a
+ * backslash that is the second byte of a double-byte character separates nothing. */
 
 #include <windows.h>
 
@@ -16,13 +15,7 @@ BOOL WINAPI PathRemoveFileSpecA(LPSTR Cesta) {
   if (Cesta == NULL || *Cesta == '\0') return FALSE;
   char* Koren = Cesta; /* the first byte after the path's root */
   if (Cesta[0] == '\\' && Cesta[1] == '\\') {
-    /* \\server\share: the server and the share belong to the root */
-    int Casti = 0;
     Koren = Cesta + 2;
-    while (*Koren != '\0' && Casti < 2) {
-      if (*Koren == '\\' && ++Casti == 2) break;
-      Koren += IsDBCSLeadByte((BYTE)*Koren) && Koren[1] != '\0' ? 2 : 1;
-    }
   } else if (Cesta[0] != '\0' && Cesta[1] == ':') {
     Koren = Cesta + (Cesta[2] == '\\' ? 3 : 2);
   } else if (Cesta[0] == '\\') {

@@ -29,7 +29,7 @@ JOBS="${JOBS:-2}"
 # A changed way of building a library gets a new revision, so the cache does not serve the old one.
 RECEPT=r1
 declare -A RECEPTY=(
-  [mariadb]=r3   # with TLS on Windows' own Schannel, its libraries imported late
+  [mariadb]=r4   # with TLS on Windows' own Schannel, its libraries imported late
   [curl]=r2      # Unicode file names (a CA file under a path with Czech letters)
 )
 
@@ -147,7 +147,7 @@ postav_mariadb() {   # only the client library: the libmariadb/ folder, TLS thro
         awk '$2 == "I" && $3 ~ /^__imp_/ {print substr($3, 7)}' | sort -u; } >"$pozde/$k.def"
     $MINGW-dlltool --def "$pozde/$k.def" --dllname "$k.dll" --output-delaylib "$pozde/lib$k.a"
   done
-  $MINGW-gcc -O2 -Wall -Wextra -c "$ZDROJ/cmake/PathRemoveFileSpecA.c" -o "$pozde/shlwapi.o"
+  $MINGW-gcc-posix -O2 -Wall -Wextra -c "$ZDROJ/cmake/PathRemoveFileSpecA.c" -o "$pozde/shlwapi.o"
   $MINGW-ar rcs "$pozde/libshlwapi.a" "$pozde/shlwapi.o"
   local volby="-L$pozde -Wl,--file-alignment=4096"
   cmake -S "$1/libmariadb" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \

@@ -312,6 +312,31 @@ TEST(Procesy_Windows, CommandLinesSplitAsTheShellSplitsThem) {
   FreeLibrary(shell32);
 }
 
+extern "C" BOOL WINAPI PathRemoveFileSpecA(LPSTR Cesta);  // cmake/PathRemoveFileSpecA.c
+
+// The client library calls shlwapi for one function, which its Windows build carries
+// itself: the same results as shlwapi's for paths of every kind of root.
+TEST(Knihovna_Windows, FolderOfAPathAsShlwapiGivesIt) {
+  HMODULE shlwapi = LoadLibraryW(L"shlwapi.dll");
+  ASSERT_NE(shlwapi, nullptr);
+  using TOdebrat = BOOL(WINAPI*)(LPSTR);
+  const auto Systemova = reinterpret_cast<TOdebrat>(
+      reinterpret_cast<void*>(GetProcAddress(shlwapi, "PathRemoveFileSpecA")));
+  ASSERT_NE(Systemova, nullptr);
+  for (const char* Cesta :
+       {"C:\\dir\\prog.exe", "C:\\prog.exe", "C:\\", "C:", "C:prog.exe", "\\\\srv\\share\\prog.exe",
+        "\\\\srv\\share", "\\\\srv", "\\prog.exe", "\\", "prog.exe", "a\\b\\", "",
+        "Z:\\tmp\\x y\\p.exe", "C:\\a\\b/c.exe"}) {
+    SCOPED_TRACE(Cesta);
+    std::string Nase(Cesta), Jeho(Cesta);
+    Nase.resize(MAX_PATH);
+    Jeho.resize(MAX_PATH);
+    EXPECT_EQ(PathRemoveFileSpecA(Nase.data()), Systemova(Jeho.data()));
+    EXPECT_STREQ(Nase.c_str(), Jeho.c_str());
+  }
+  FreeLibrary(shlwapi);
+}
+
 TEST(Procesy_Windows, StartedProgramGetsTheCommandLineAsItStandsAndTheShowFlag) {
   test::Docasny_Adresar d;
   const fs::path program = d / "Program s mezerou.exe";
