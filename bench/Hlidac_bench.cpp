@@ -15,9 +15,13 @@
 //                                     working set as Windows reports it comes from PROBE
 //                                     (bench/Pamet_Windows.c built with MinGW), which also
 //                                     lists its modules; NAME (default hlidacw) names the
-//                                     figures, so two folders can be measured in one run
+//                                     figures, so two folders can be measured in one run.
+//                                     Beside it runs the bare Win32 program holy_win32.exe
+//                                     of PROBE's folder (bench/Holy_Win32.c)
 //
-// Prints one "name value" line per figure for scripts/bench.sh.
+// Prints one "name value" line per figure for scripts/bench.sh, and for the watchdog of
+// the remote job and its bare program the resident set by mapped file (NAME/mapa/FILE
+// KiB) and, under Wine, the modules Windows lists (NAME/modul/MODULE 1).
 
 #include <dirent.h>
 #include <signal.h>
@@ -93,6 +97,36 @@ void Ukoncit(const std::vector<TProces>& Procesy) {
 }
 
 void Vypsat(const char* Jmeno, double Hodnota) { std::printf("%s %.3f\n", Jmeno, Hodnota); }
+
+// The resident set of the process by what is mapped (/proc/PID/smaps): one line
+// "Predpona/mapa/FILE KiB" per mapped file (its name without the folder; the libraries
+// and, under Wine, the DLLs) and per kind of anonymous memory ([heap], [stack], [anon]).
+void Vypsat_Mapu(int64_t Pid, const std::string& Predpona) {
+  std::ifstream f("/proc/" + std::to_string(Pid) + "/smaps");
+  std::map<std::string, int64_t> Kib;
+  std::string Radek, Jmeno;
+  while (std::getline(f, Radek)) {
+    if (Radek.rfind("Rss:", 0) == 0) {
+      Kib[Jmeno] += std::atoll(Radek.c_str() + 4);
+      continue;
+    }
+    // A mapping's header: "start-end perms offset dev inode [path]".
+    std::istringstream Pole(Radek);
+    std::string Rozsah, Prava, Posun, Zarizeni, Uzel, Cesta;
+    if (!(Pole >> Rozsah >> Prava >> Posun >> Zarizeni >> Uzel) || Rozsah.find('-') == std::string::npos ||
+        Rozsah.back() == ':')
+      continue;
+    std::getline(Pole >> std::ws, Cesta);
+    if (Cesta.empty()) Jmeno = "[anon]";
+    else if (Cesta[0] == '[') Jmeno = Cesta.substr(0, Cesta.find(']') + 1);
+    else Jmeno = fs::path(Cesta).filename().string();
+    for (char& c : Jmeno)
+      if (c == ' ') c = '_';
+  }
+  for (const auto& [Soubor, Hodnota] : Kib)
+    if (Hodnota > 0)
+      std::printf("%s/mapa/%s %lld\n", Predpona.c_str(), Soubor.c_str(), static_cast<long long>(Hodnota));
+}
 
 // User plus system CPU time of Wine's processes of the prefix Prefix (its wineserver,
 // services and desktop: programs of Wine's whose environment names the prefix) but the
@@ -238,33 +272,56 @@ int Windows(const fs::path& Slozka, const std::string& Sonda, const std::string&
   const fs::path Log_OK = Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" /
                           (kVzdalena + "_OK.log");
 
-  int64_t Pid = 0;
+  int64_t Pid = 0, Holy = 0;
   const std::string Program = (Adresar / "Trivasto_hlidac.exe").string();
+  // The bare Win32 program (bench/Holy_Win32.c) beside the probe, started with the watchdog
+  // in the same prefix and measured at the same moment.
+  const std::string Holy_Program = (fs::path(Sonda).parent_path() / "holy_win32.exe").string();
   const auto Start = std::chrono::steady_clock::now();
   if (!Spustit_Program("/usr/bin/wine", Utf8_Na_Cp1250("\"" + Program + "\" " + kVzdalena), true,
                        Pid))
     bench::Konec("wine did not start");
+  if (!Spustit_Program("/usr/bin/wine", Utf8_Na_Cp1250("\"" + Holy_Program + "\""), true, Holy))
+    bench::Konec("wine did not start " + Holy_Program);
   Minuta_Kontrol(
       Predpona, Pid, Log_OK, kVzdalena, [&] { return Cas_CPU_Wine(Prefix, Pid); },
       [&] {
-        // "pid working_set peak_working_set" of the one watchdog running in the prefix.
-        std::istringstream Radek(
-            Vystup_Prikazu(Wine + V_Uvozovkach(Sonda) + " Trivasto_hlidac.exe"));
-        long long Id = 0, Pracovni = -1, Spicka = -1;
-        if (!(Radek >> Id >> Pracovni >> Spicka)) bench::Konec("the probe found no watchdog");
-        Vypsat((Predpona + "/working_set_mib").c_str(), Pracovni / 1048576.0);
-        Vypsat((Predpona + "/peak_working_set_mib").c_str(), Spicka / 1048576.0);
-        // The modules loaded in it, as Windows lists them: the update's DLLs among them?
-        const std::string Moduly =
-            Velka_Pismena(Vystup_Prikazu(Wine + V_Uvozovkach(Sonda) + " --moduly " + std::to_string(Id)));
-        int Pocet = 0;
-        for (char c : Moduly) Pocet += c == '\n';
-        Vypsat((Predpona + "/moduly").c_str(), Pocet);
+        if (!Bezi(Holy)) bench::Konec("holy_win32.exe ended");
+        const std::string Holy_Predpona = Predpona + "/holy_win32";
+        Vypsat((Holy_Predpona + "/rss_mib").c_str(), Pamet_KiB(Holy, "status", "VmRSS") / 1024.0);
+        Vypsat((Holy_Predpona + "/pss_mib").c_str(), Pamet_KiB(Holy, "smaps_rollup", "Pss") / 1024.0);
+        Vypsat_Mapu(Pid, Predpona);
+        Vypsat_Mapu(Holy, Holy_Predpona);
+        // "pid working_set peak_working_set" of the one process of that file in the prefix.
+        auto Pamet_Windows = [&](const std::string& Soubor, const std::string& P) {
+          std::istringstream Radek(Vystup_Prikazu(Wine + V_Uvozovkach(Sonda) + " " + Soubor));
+          long long Id = 0, Pracovni = -1, Spicka = -1;
+          if (!(Radek >> Id >> Pracovni >> Spicka)) bench::Konec("the probe found no " + Soubor);
+          Vypsat((P + "/working_set_mib").c_str(), Pracovni / 1048576.0);
+          Vypsat((P + "/peak_working_set_mib").c_str(), Spicka / 1048576.0);
+          // The modules loaded in it, as Windows lists them.
+          const std::string Moduly =
+              Velka_Pismena(Vystup_Prikazu(Wine + V_Uvozovkach(Sonda) + " --moduly " + std::to_string(Id)));
+          std::istringstream Seznam(Moduly);
+          std::string Modul;
+          int Pocet = 0;
+          while (std::getline(Seznam, Modul)) {
+            while (!Modul.empty() && (Modul.back() == '\r' || Modul.back() == ' ')) Modul.pop_back();
+            if (Modul.empty()) continue;
+            std::printf("%s/modul/%s 1\n", P.c_str(), Modul.c_str());
+            ++Pocet;
+          }
+          Vypsat((P + "/moduly").c_str(), Pocet);
+          return Moduly;
+        };
+        // The update's DLLs among the watchdog's modules?
+        const std::string Moduly = Pamet_Windows("Trivasto_hlidac.exe", Predpona);
         Vypsat((Predpona + "/moduly_aktualizace").c_str(),
                (Moduly.find("LIBCURL") != std::string::npos) + (Moduly.find("LIBSODIUM") != std::string::npos));
+        Pamet_Windows("holy_win32.exe", Holy_Predpona);
       },
       Start);
-  Ukoncit({{Pid, kVzdalena}});
+  Ukoncit({{Pid, kVzdalena}, {Holy, "holy_win32.exe"}});
   bench::Zrusit(Databaze);
   return 0;
 }
@@ -320,6 +377,8 @@ int main(int argc, char** argv) {
                      if (!Bezi(Holy.Pid)) bench::Konec("bench_holy_qt ended");
                      Vypsat("holy_qt/rss_mib", Pamet_KiB(Holy.Pid, "status", "VmRSS") / 1024.0);
                      Vypsat("holy_qt/pss_mib", Pamet_KiB(Holy.Pid, "smaps_rollup", "Pss") / 1024.0);
+                     Vypsat_Mapu(P.Pid, Predpona);
+                     Vypsat_Mapu(Holy.Pid, "holy_qt");
                    },
                    Start);
     Ukoncit({P});

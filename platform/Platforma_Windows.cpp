@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include <shellapi.h>
 #include <winsvc.h>
 
 #include "platform/Pomocne_Windows.h"
@@ -81,13 +80,10 @@ std::string Cesta_Spustitelneho_Souboru() {
   }
 }
 
-std::vector<std::string> Argumenty_Programu(int argc, char** argv) {
-  int n = 0;
-  LPWSTR* w = CommandLineToArgvW(GetCommandLineW(), &n);
-  if (w == nullptr) return std::vector<std::string>(argv, argv + argc);
+std::vector<std::string> Argumenty_Programu(int, char**) {
   std::vector<std::string> argumenty;
-  for (int i = 0; i < n; ++i) argumenty.push_back(Utf8_Text(w[i], wcslen(w[i])));
-  LocalFree(w);
+  for (const std::wstring& w : Slova_Prikazoveho_Radku(GetCommandLineW()))
+    argumenty.push_back(Utf8_Text(w));
   return argumenty;
 }
 

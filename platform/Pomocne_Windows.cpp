@@ -63,6 +63,80 @@ std::wstring Dlouha_Cesta(std::wstring w) {
   return L"\\\\?\\" + plna;
 }
 
+std::vector<std::wstring> Slova_Prikazoveho_Radku(const std::wstring& Radek) {
+  std::vector<std::wstring> Slova;
+  if (Radek.empty()) {
+    std::wstring Program(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = GetModuleFileNameW(nullptr, Program.data(), static_cast<DWORD>(Program.size()));
+      if (n < Program.size() || Program.size() >= 32768) {
+        Program.resize(n);
+        break;
+      }
+      Program.resize(Program.size() * 2);
+    }
+    Slova.push_back(Program);
+    return Slova;
+  }
+  const auto Mezera = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+  const size_t n = Radek.size();
+  size_t i = 0;
+  // The program's name.
+  if (Radek[0] == L'"') {
+    const size_t Konec = Radek.find(L'"', 1);
+    Slova.push_back(Radek.substr(1, Konec == std::wstring::npos ? std::wstring::npos : Konec - 1));
+    i = Konec == std::wstring::npos ? n : Konec + 1;
+  } else {
+    while (i < n && !Mezera(Radek[i])) ++i;
+    Slova.push_back(Radek.substr(0, i));
+  }
+  // The parameters. Uvozovky counts the quotes of the current run: 1 inside quotes, 0
+  // outside; the third of a run is a literal quote, and a run that ends on 2 ends outside.
+  std::wstring Slovo;
+  bool Zacato = false;
+  int Uvozovky = 0;
+  while (i < n) {
+    const wchar_t c = Radek[i];
+    if (Mezera(c) && Uvozovky == 0) {
+      if (Zacato) Slova.push_back(std::move(Slovo));
+      Slovo.clear();
+      Zacato = false;
+      ++i;
+      continue;
+    }
+    Zacato = true;
+    if (c == L'\\') {
+      size_t Lomitka = 0;
+      while (i < n && Radek[i] == L'\\') ++Lomitka, ++i;
+      if (i < n && Radek[i] == L'"') {
+        Slovo.append(Lomitka / 2, L'\\');
+        if (Lomitka % 2 == 1) {
+          Slovo += L'"';
+          ++i;
+        }
+      } else {
+        Slovo.append(Lomitka, L'\\');
+      }
+      continue;
+    }
+    if (c == L'"') {
+      // An escaped quote before it has been taken as a literal one above; this one and
+      // those right after it count.
+      if (++Uvozovky == 3) {
+        Slovo += L'"';
+        Uvozovky = 0;
+      }
+      ++i;
+      if ((i >= n || Radek[i] != L'"') && Uvozovky == 2) Uvozovky = 0;
+      continue;
+    }
+    Slovo += c;
+    ++i;
+  }
+  if (Zacato) Slova.push_back(std::move(Slovo));
+  return Slova;
+}
+
 int Otevrit_Popisovac(const std::string& Cesta, DWORD Pristup, DWORD Sdileni, DWORD Vytvoreni,
                       int Priznaky_CRT) {
   if (Cesta.empty()) {

@@ -13,6 +13,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace platforma {
 
@@ -80,6 +81,14 @@ inline constexpr wchar_t Globalni_Jmena[] = L"Global\\";
 
 // The system's text for an error code, in the program's cp1250, without the line end.
 std::string Text_Chyby(DWORD Chyba);
+
+// The words of a command line as CommandLineToArgvW splits them, without loading the
+// shell's libraries for it: the program's name ends at a blank, or at the closing quote
+// when it begins with one, and takes no escapes; the other words are split at blanks
+// outside quotes, 2n backslashes before a quote give n and the quote delimits, 2n+1 give
+// n and a literal quote, backslashes elsewhere stand as they are, and of a run of quotes
+// every third inside quotes is a literal one. An empty line gives the program's file.
+std::vector<std::wstring> Slova_Prikazoveho_Radku(const std::wstring& Radek);
 
 // Missing entry: the name, or a folder on its way, does not exist.
 bool Chyba_Chybejici_Polozky(DWORD Chyba);

@@ -11,7 +11,6 @@
 
 #include "platform/Pomocne_Windows.h"  // windows.h first
 
-#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include "util/Rutiny.h"
@@ -370,11 +369,7 @@ std::string Jmeno_Ze_Seznamu(DWORD Pid) {
 }
 
 void Rozdelit_Radek(const std::wstring& Radek, std::vector<std::string>& Argumenty) {
-  int n = 0;
-  if (LPWSTR* w = CommandLineToArgvW(Radek.c_str(), &n)) {
-    for (int i = 0; i < n; ++i) Argumenty.push_back(Uzky_Text(w[i]));
-    LocalFree(w);
-  }
+  for (const std::wstring& w : Slova_Prikazoveho_Radku(Radek)) Argumenty.push_back(Uzky_Text(w));
 }
 
 int64_t Milisekundy(const FILETIME& Cas) {

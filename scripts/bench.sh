@@ -31,6 +31,9 @@ if [ "$BENCH_WINDOWS" = 1 ]; then
   SONDA="$WINDOWS_BUILD_DIR/bench/pamet_windows.exe"
   mkdir -p "$(dirname "$SONDA")"
   x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -municode -o "$SONDA" bench/Pamet_Windows.c
+  # The bare Win32 program the Windows watchdog's memory is compared with.
+  x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -municode -mwindows \
+    -o "$(dirname "$SONDA")/holy_win32.exe" bench/Holy_Win32.c
 fi
 
 UKLID=()
@@ -95,6 +98,14 @@ l = medians("log.json")
 h = {}
 for name in ("hlidac.txt", "hlidac_wine.txt"):
     h.update(line.split() for line in open(os.path.join(d, name)) if line.strip())
+# The resident set of each process by mapped file ("p/mapa/FILE KiB") and the modules
+# Windows lists for it ("p/modul/NAME 1").
+def mapa(p):
+    k = f"{p}/mapa/"
+    return {n[len(k):]: int(float(v)) for n, v in h.items() if n.startswith(k)}
+def moduly(p):
+    k = f"{p}/modul/"
+    return sorted(n[len(k):] for n in h if n.startswith(k))
 us = lambda b: b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
 s_sql, s_lib, s_big = (us(q["kontrola/SQL_Dotaz/1000"]), us(q["kontrola/knihovna/1000"]),
                        us(q["kontrola/SQL_Dotaz/1000000"]))
@@ -119,6 +130,8 @@ rows = [
      f"{float(h['holy_qt/rss_mib']):.1f} / {float(h['holy_qt/pss_mib']):.1f} MiB", ""),
     ("remote-job watchdog RSS / bare Qt RSS",
      f"{float(h['hlidac1v/rss_mib']) / float(h['holy_qt/rss_mib']):.2f}", "at most 1.15"),
+    ("remote-job watchdog / bare Qt: mapped files",
+     f"{len(mapa('hlidac1v'))} / {len(mapa('holy_qt'))}", ""),
     ("1 watchdog: start to its lookup line", f"{float(h['hlidac1/start_s']):.2f} s", ""),
     ("50 watchdogs running", f"{int(float(h['hlidac50/bezi']))}", ""),
     ("50 watchdogs: total RSS / total PSS",
@@ -137,7 +150,13 @@ def windows(p, nazev):
         (f"{nazev}: start to its lookup line", f"{f('start_s'):.2f} s", ""),
         (f"{nazev}: modules / of them the update's",
          f"{int(f('moduly'))} / {int(f('moduly_aktualizace'))}", ""),
-    ]
+    ] + ([
+        (f"{nazev}: bare Win32 program beside it, RSS / PSS",
+         f"{f('holy_win32/rss_mib'):.1f} / {f('holy_win32/pss_mib'):.1f} MiB", ""),
+        (f"{nazev}: watchdog RSS / bare Win32 RSS",
+         f"{f('rss_mib') / f('holy_win32/rss_mib'):.2f}", "at most 1.15"),
+        (f"{nazev}: modules of the bare Win32 program", f"{int(f('holy_win32/moduly'))}", ""),
+    ] if f"{p}/holy_win32/rss_mib" in h else [])
 if "hlidacw/cpu_minuta_s" in h:
     rows += windows("hlidacw", "Windows, Wine, remote job")
 if "hlidacw_pred/cpu_minuta_s" in h:
@@ -147,4 +166,35 @@ print(f"| {'figure':<{w}} | {'measured':>18} | {'target':<11} |")
 print(f"|{'-' * (w + 2)}|{'-' * 20}|{'-' * 13}|")
 for a, b, c in rows:
     print(f"| {a:<{w}} | {b:>18} | {c:<11} |")
+
+# What each measured process holds beyond its bare program: the resident KiB per mapped
+# file, side by side, the largest differences first (all of them in rozpis.txt), and the
+# modules Windows lists for the Windows watchdog and the bare Win32 program.
+def rozpis(p, holy, nazev, soubor):
+    a, b = mapa(p), mapa(holy)
+    if not a or not b:
+        return
+    radky = sorted(set(a) | set(b), key=lambda n: (-(a.get(n, 0) - b.get(n, 0)), n))
+    with open(os.path.join(d, soubor), "w") as f:
+        for n in radky:
+            print(f"{n} {a.get(n, 0)} {b.get(n, 0)}", file=f)
+    print(f"\n{nazev}: resident KiB by mapped file (differences of 64 KiB or more)\n")
+    print(f"| {'mapped file':<34} | {'watchdog':>8} | {'bare':>8} | {'difference':>10} |")
+    print(f"|{'-' * 36}|{'-' * 10}|{'-' * 10}|{'-' * 12}|")
+    for n in radky:
+        r = a.get(n, 0) - b.get(n, 0)
+        if abs(r) >= 64:
+            print(f"| {n:<34} | {a.get(n, 0):>8} | {b.get(n, 0):>8} | {r:>10} |")
+    print(f"| {'all':<34} | {sum(a.values()):>8} | {sum(b.values()):>8} | "
+          f"{sum(a.values()) - sum(b.values()):>10} |")
+rozpis("hlidac1v", "holy_qt", "Linux, remote-job watchdog against the bare Qt program", "rozpis_linux.txt")
+for p, nazev in (("hlidacw", "Windows under Wine"), ("hlidacw_pred", "earlier Windows program")):
+    rozpis(p, f"{p}/holy_win32", f"{nazev}, remote-job watchdog against the bare Win32 program",
+           f"rozpis_{p}.txt")
+    m, mh = moduly(p), moduly(f"{p}/holy_win32")
+    if m and mh:
+        hm = {x.upper() for x in mh}
+        print(f"\n{nazev}: modules of the watchdog ({len(m)}); those the bare Win32 program "
+              f"also holds ({len(mh)}) are not marked, the others are marked +\n")
+        print(", ".join(x if x.upper() in hm else f"+{x}" for x in m))
 PY

@@ -32,7 +32,7 @@ JOBS="${JOBS:-2}"
 # A changed way of building a library gets a new revision, so the cache does not serve the old one.
 RECEPT=r1
 declare -A RECEPTY=(
-  [mariadb]=r2   # with TLS on Windows' own Schannel
+  [mariadb]=r4   # with TLS on Windows' own Schannel, its libraries imported late
   [curl]=r2      # Unicode file names (a CA file under a path with Czech letters)
 )
 
@@ -138,9 +138,26 @@ postav_libsodium() {
 }
 
 postav_mariadb() {   # only the client library: the libmariadb/ folder, TLS through Schannel
+  # Schannel's libraries (secur32, crypt32) are imported late: linked against delay-load
+  # import libraries, they are loaded by the first TLS call, so a connection without TLS
+  # never brings them (nor Kerberos and GnuTLS, which Wine loads with them) into the
+  # process. shlwapi's one function the library calls is linked in (cmake/), and its
+  # sections stand at page boundaries in the file, so Wine maps it as Windows does.
+  local pozde="$1/pozde" k
+  mkdir -p "$pozde"
+  for k in secur32 crypt32; do
+    { echo "LIBRARY $k.dll"; echo EXPORTS
+      $MINGW-nm -g --defined-only "/usr/$MINGW/lib/lib$k.a" |
+        awk '$2 == "I" && $3 ~ /^__imp_/ {print substr($3, 7)}' | sort -u; } >"$pozde/$k.def"
+    $MINGW-dlltool --def "$pozde/$k.def" --dllname "$k.dll" --output-delaylib "$pozde/lib$k.a"
+  done
+  $MINGW-gcc-posix -O2 -Wall -Wextra -c "$ZDROJ/cmake/PathRemoveFileSpecA.c" -o "$pozde/shlwapi.o"
+  $MINGW-ar rcs "$pozde/libshlwapi.a" "$pozde/shlwapi.o"
+  local volby="-L$pozde -Wl,--file-alignment=4096"
   cmake -S "$1/libmariadb" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" -DWITH_SSL=SCHANNEL \
-    -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF
+    -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF \
+    -DCMAKE_SHARED_LINKER_FLAGS="$volby" -DCMAKE_MODULE_LINKER_FLAGS="$volby"
   cmake --build "$1/build" -j"$JOBS"
   cmake --install "$1/build"
 }
@@ -349,7 +366,9 @@ if [ ${#PROGRAMY[@]} -eq 2 ]; then
     kontrola_slozky "$d" || { zprava "the program folder is incomplete"; exit 1; }
   done
   # The folder is for running, not debugging: the debug information stays in build-windows/.
-  find "$SLOZKA" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} +
+  # One file a call: strip given several PE files sets the file alignment of some to its
+  # default, and the programs' and client library's sections are to stay page-aligned.
+  find "$SLOZKA" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} \;
   # Signed after the last change of their bytes and before the zip and its checksum.
   if [ -n "${TRIVASTO_PODPIS:-}" ]; then
     bash scripts/podpis.sh "$SLOZKA"

@@ -17,6 +17,7 @@ constexpr int Id_Storno = 100;
 class TSQLOkno_Win32 : public TOkno_Win32<TSQLOkno_Kresba> {
  public:
   explicit TSQLOkno_Win32(TSQLOkno& Okno) : Okno_(Okno) {
+    Pripravit_Ovladace();
     // The panel in the colour of button faces darkened by a tenth.
     const COLORREF Plocha = GetSysColor(COLOR_BTNFACE);
     Panel_ = CreateSolidBrush(RGB(SQL_Ztmavit(GetRValue(Plocha)), SQL_Ztmavit(GetGValue(Plocha)),

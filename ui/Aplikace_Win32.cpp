@@ -6,8 +6,7 @@
 
 #include "ui/Okno_Win32.h"
 
-#include <commctrl.h>
-#include <shellapi.h>
+#include "platform/Pomocne_Windows.h"
 
 using namespace okno_win32;
 
@@ -21,11 +20,9 @@ std::string Nazev;  // UTF-8; empty: the program file's name
 
 struct TAplikace::TData {};
 
-TAplikace::TAplikace(int&, char**) : Data_(std::make_unique<TData>()) {
-  INITCOMMONCONTROLSEX Ovladace{sizeof(Ovladace), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&Ovladace);
-  ++Pocet_Aplikaci;
-}
+// The common controls are readied by the windows that hold controls (Pripravit_Ovladace),
+// so a program that shows none never loads their library.
+TAplikace::TAplikace(int&, char**) : Data_(std::make_unique<TData>()) { ++Pocet_Aplikaci; }
 
 TAplikace::~TAplikace() { --Pocet_Aplikaci; }
 
@@ -85,11 +82,8 @@ TBod Pozice_Mysi() {
 std::vector<std::string> Argumenty_Aplikace() {
   std::vector<std::string> Vysledek;
   if (!Okna_K_Dispozici()) return Vysledek;
-  int Pocet = 0;
-  LPWSTR* Argumenty = CommandLineToArgvW(GetCommandLineW(), &Pocet);
-  if (Argumenty == nullptr) return Vysledek;
-  for (int i = 0; i < Pocet; ++i) Vysledek.push_back(Na_Utf8(Argumenty[i]));
-  LocalFree(Argumenty);
+  for (const std::wstring& w : platforma::Slova_Prikazoveho_Radku(GetCommandLineW()))
+    Vysledek.push_back(Na_Utf8(w));
   return Vysledek;
 }
 

@@ -22,6 +22,7 @@ class TMessageForm_Win32 : public TZaklad_Win32 {
   TMessageForm_Win32(const std::string& Text, uint8_t Druh, uint16_t Tlacitka,
                      int32_t Vysledek_Po_Cekani, int32_t Cekani_Sekund)
       : Vysledek_Po_Cekani_(Vysledek_Po_Cekani) {
+    Pripravit_Ovladace();
     // Laid out in 96-DPI units, drawn at the DPI of the primary monitor it opens on.
     const TMeritko M{Dpi_Okna(nullptr)};
     const TObdelnik Plocha = M.Z_Bodu(Obrazovka());

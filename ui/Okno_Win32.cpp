@@ -1,5 +1,7 @@
 #include "ui/Okno_Win32.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace okno_win32 {
@@ -84,6 +86,21 @@ SIZE Rozmer_Textu(HFONT Pismo, const std::wstring& Text) {
   SelectObject(dc, Puvodni);
   ReleaseDC(nullptr, dc);
   return s;
+}
+
+void Pripravit_Ovladace() {
+  static const bool Pripraveno = [] {
+    // By its bare name, as an import would load it: the manifest's version 6 where the
+    // program asks for it, from the program's or the system's folder.
+    HMODULE Knihovna = LoadLibraryW(L"comctl32.dll");
+    if (Knihovna == nullptr) return false;
+    using TInit = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto Init = reinterpret_cast<TInit>(
+        reinterpret_cast<void*>(GetProcAddress(Knihovna, "InitCommonControlsEx")));
+    INITCOMMONCONTROLSEX Ovladace{sizeof(Ovladace), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    return Init != nullptr && Init(&Ovladace) != FALSE;
+  }();
+  (void)Pripraveno;
 }
 
 SIZE Rozmer_S_Ramem(DWORD Styl, DWORD Styl_Ex, int Sirka, int Vyska) {

@@ -58,6 +58,12 @@ HFONT Pismo_Zprav(int Dpi);
 // Width and height of Text (UTF-16) drawn in that font on one line.
 SIZE Rozmer_Textu(HFONT Pismo, const std::wstring& Text);
 
+// Readies the common controls (buttons and texts in the look of the running Windows,
+// progress bars) before a window makes its first control; once per process. Their
+// library is loaded here, not at start, so a program that never shows a control (the
+// watchdog between checks) never holds it.
+void Pripravit_Ovladace();
+
 // The size of the frame for a client area of that size.
 SIZE Rozmer_S_Ramem(DWORD Styl, DWORD Styl_Ex, int Sirka, int Vyska);
 

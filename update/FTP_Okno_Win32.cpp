@@ -15,6 +15,7 @@ namespace {
 class T_FTP_Form_Win32 : public T_FTP_Form_Kresba, public TZaklad_Win32 {
  public:
   T_FTP_Form_Win32() {
+    Pripravit_Ovladace();  // the progress bar
     // Laid out in 96-DPI units, drawn at the DPI of the primary monitor it opens on.
     M_.Dpi = Dpi_Okna(nullptr);
     Pismo_ = Pismo_Zprav(M_.Dpi);

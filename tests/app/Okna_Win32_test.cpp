@@ -348,6 +348,19 @@ TEST(SQL_Okno_Win32, CancelButtonAsksAndOnlyYesCancels) {
   EXPECT_FALSE(IsWindow(h));
 }
 
+// The programs load the common controls' library with the first window that holds a
+// control, not at start: none before the SQL window, the library with it.
+TEST(SQL_Okno_Win32, CommonControlsComeWithTheFirstWindowThatHoldsOne) {
+  if (GetModuleHandleW(L"comctl32.dll") != nullptr)
+    GTEST_SKIP() << "an earlier test of this process showed a control";
+  TSQL S;
+  S.Zobrazovat_Okno = true;
+  SQL_Stav_Zobrazit(S, CZ("Otevírá se databáze..."));
+  ASSERT_NE(SQLOkno, nullptr);
+  EXPECT_NE(GetModuleHandleW(L"comctl32.dll"), nullptr);
+  SQL_Stav_Skryt(S);
+}
+
 TEST(FTP_Form_Win32, GaugeFollowsTheTransferAndTheWindowHides) {
   T_FTP_Form f;
   HWND h = dynamic_cast<okno_win32::TZaklad_Win32*>(f.Kresba.get())->Hwnd();

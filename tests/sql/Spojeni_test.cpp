@@ -18,6 +18,10 @@
 #include "util/Rutiny.h"
 #include "util/Text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -235,6 +239,28 @@ TEST_F(Vlastni_Server, TlsOnlyWithTheCertificateAndHostNameVerified) {
     SQL_Zavrit(Relace);
   }
 }
+
+#ifdef _WIN32
+// The Windows client library imports Windows' TLS (Schannel, secur32.dll) late: a
+// connection without TLS leaves it out of the process, the first one with TLS loads it.
+TEST_F(Vlastni_Server, SchannelLoadsWithTheFirstTlsConnectionOnly) {
+  if (GetModuleHandleW(L"secur32.dll") != nullptr)
+    GTEST_SKIP() << "an earlier test of this process spoke TLS";
+  ASSERT_EQ(Otevrit(test::kHost), 0) << SQL_Text_Chyby(Relace);
+  EXPECT_EQ(Jedna_Hodnota("select 1"), "1");
+  EXPECT_FALSE(Sifrovano());
+  EXPECT_EQ(GetModuleHandleW(L"secur32.dll"), nullptr);
+  SQL_Zavrit(Relace);
+
+  SQL_TLS = true;
+  const test::Duvera_CA Duvera(certifikat_->ca);
+  SQL_TLS_CA = Utf8_Na_Cp1250(Duvera.Nastaveni());
+  ASSERT_EQ(Otevrit(test::Host_TLS()), 0) << SQL_Text_Chyby(Relace);
+  EXPECT_TRUE(Sifrovano());
+  EXPECT_EQ(Jedna_Hodnota("select 1"), "1");
+  EXPECT_NE(GetModuleHandleW(L"secur32.dll"), nullptr);
+}
+#endif
 
 // MariaDB's ed25519 signs the server's challenge: allowed without TLS.
 TEST_F(Vlastni_Server, Ed25519AccountLogsInWithoutTls) {

@@ -120,6 +120,36 @@ HWND Okno_Procesu(DWORD Id, const std::wstring& Hledany_Titulek) {
   return Hledani.Nalezeno;
 }
 
+// The modules loaded in a process as Windows lists them, upper-cased; empty when the
+// process cannot be asked.
+std::vector<std::string> Moduly_Procesu(DWORD Id) {
+  std::vector<std::string> Jmena;
+  HANDLE Proces = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, Id);
+  if (Proces == nullptr) return Jmena;
+  std::vector<HMODULE> Moduly(1024);
+  DWORD Bajtu = 0;
+  const BOOL ok = K32EnumProcessModulesEx(Proces, Moduly.data(),
+                                          static_cast<DWORD>(Moduly.size() * sizeof(HMODULE)), &Bajtu,
+                                          LIST_MODULES_ALL);
+  for (DWORD i = 0; ok && i < Bajtu / sizeof(HMODULE) && i < Moduly.size(); ++i) {
+    wchar_t Jmeno[MAX_PATH] = {};
+    if (K32GetModuleBaseNameW(Proces, Moduly[i], Jmeno, MAX_PATH) > 0)
+      Jmena.push_back(Velka_Pismena(U8(Jmeno)));
+  }
+  CloseHandle(Proces);
+  return Jmena;
+}
+
+bool Ma_Modul(const std::vector<std::string>& Moduly, const std::string& Jmeno) {
+  return std::find(Moduly.begin(), Moduly.end(), Jmeno) != Moduly.end();
+}
+
+std::string Seznam(const std::vector<std::string>& Moduly) {
+  std::string Vse;
+  for (const auto& j : Moduly) Vse += j + " ";
+  return Vse;
+}
+
 class Hlidac_Windows : public test::Databazovy_Test {
  protected:
   void SetUp() override {
@@ -562,12 +592,15 @@ TEST_F(Hlidac_Windows, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   EXPECT_EQ(Chyby[0].rfind(h::Nenalezena(Databaze), 0), 0u) << Cp1250_Na_Utf8(Chyby[0]);
   EXPECT_EQ(Log("NIKDE", "_OK.log"), h::OK_Start_A_Konec("NIKDE"));
 
-  // No database name: the error box shows and closes itself after 5 seconds.
+  // No database name: the error box shows and closes itself after 5 seconds. Its
+  // buttons brought the common controls, which the watchdog loads for its first box.
   test::Zapsat(Adresar / "Trivasto.ini", "");
   const auto Start = std::chrono::steady_clock::now();
   const auto Bez_Db = Hlidac("bezdb");
   EXPECT_TRUE(Dockat([&] { return Okno_Procesu(Bez_Db->Id(), L"Chyba") != nullptr; }, 60))
       << "no error box of the program";
+  const auto Moduly = Moduly_Procesu(Bez_Db->Id());
+  EXPECT_TRUE(Ma_Modul(Moduly, "COMCTL32.DLL")) << Seznam(Moduly);
   ASSERT_TRUE(Bez_Db->Skoncil(60));
   EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(4900));
   EXPECT_EQ(Bez_Db->Kod(), 0u);
@@ -651,9 +684,11 @@ TEST_F(Hlidac_Windows, FailedStartIsAnErrorLineWithTheWindowsPathAndReason) {
   EXPECT_TRUE(P->Bezi());
 }
 
-// The watchdog never updates itself: between its checks it holds the client library of
-// the database and neither DLL of the update, though both lie in its folder.
-TEST_F(Hlidac_Windows, WatchingWatchdogHoldsNeitherLibraryOfTheUpdate) {
+// Between its checks the watchdog holds the client library of the database and nothing it
+// does not use: neither DLL of the update (it never updates itself, though both lie in
+// its folder), no TLS library while its connection runs without TLS, no common controls
+// while it shows no box, nothing of the shell.
+TEST_F(Hlidac_Windows, WatchingWatchdogHoldsNoLibraryItDoesNotUse) {
   Zapsat_Ini(60);
   Vzdalena_Zaloha("pamet", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
   ASSERT_TRUE(fs::exists(Adresar / "hlidac_knihovny" / "libcurl.dll"));
@@ -663,24 +698,9 @@ TEST_F(Hlidac_Windows, WatchingWatchdogHoldsNeitherLibraryOfTheUpdate) {
   Sleep(2000);  // past its first check
   ASSERT_TRUE(P->Bezi());
 
-  HANDLE Proces = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, P->Id());
-  ASSERT_NE(Proces, nullptr);
-  std::vector<HMODULE> Moduly(1024);
-  DWORD Bajtu = 0;
-  const BOOL ok = K32EnumProcessModulesEx(Proces, Moduly.data(), static_cast<DWORD>(Moduly.size() * sizeof(HMODULE)),
-                                          &Bajtu, LIST_MODULES_ALL);
-  std::vector<std::string> Jmena;
-  for (DWORD i = 0; ok && i < Bajtu / sizeof(HMODULE) && i < Moduly.size(); ++i) {
-    wchar_t Jmeno[MAX_PATH] = {};
-    if (K32GetModuleBaseNameW(Proces, Moduly[i], Jmeno, MAX_PATH) > 0)
-      Jmena.push_back(Velka_Pismena(U8(Jmeno)));
-  }
-  CloseHandle(Proces);
-  ASSERT_TRUE(ok);
-  auto ma = [&](const char* Jmeno) { return std::find(Jmena.begin(), Jmena.end(), Jmeno) != Jmena.end(); };
-  std::string Vse;
-  for (const auto& j : Jmena) Vse += j + " ";
-  EXPECT_TRUE(ma("LIBMARIADB.DLL")) << Vse;
-  EXPECT_FALSE(ma("LIBCURL.DLL")) << Vse;
-  EXPECT_FALSE(ma("LIBSODIUM-23.DLL")) << Vse;
+  const auto Moduly = Moduly_Procesu(P->Id());
+  ASSERT_TRUE(Ma_Modul(Moduly, "LIBMARIADB.DLL")) << Seznam(Moduly);
+  for (const char* Jmeno : {"LIBCURL.DLL", "LIBSODIUM-23.DLL", "SECUR32.DLL", "CRYPT32.DLL",
+                            "BCRYPT.DLL", "COMCTL32.DLL", "SHELL32.DLL", "SHLWAPI.DLL"})
+    EXPECT_FALSE(Ma_Modul(Moduly, Jmeno)) << Jmeno << " in " << Seznam(Moduly);
 }

@@ -277,6 +277,67 @@ TEST(Procesy_Windows, ProcessThatCannotBeOpenedIsStillNamedAndItsParameterCounts
   }
 }
 
+// The program splits command lines itself, so the shell's libraries stay out of it: the
+// same words as the system's CommandLineToArgvW (loaded here from shell32) for the lines
+// where the rules bite.
+TEST(Procesy_Windows, CommandLinesSplitAsTheShellSplitsThem) {
+  HMODULE shell32 = LoadLibraryW(L"shell32.dll");
+  ASSERT_NE(shell32, nullptr);
+  using TRozdelit = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  const auto Rozdelit = reinterpret_cast<TRozdelit>(
+      reinterpret_cast<void*>(GetProcAddress(shell32, "CommandLineToArgvW")));
+  ASSERT_NE(Rozdelit, nullptr);
+  const wchar_t* const Radky[] = {
+      L"prog", L"prog a b", L"  prog  a\tb  ", L"\"C:\\Program Files\\x.exe\" job",
+      L"\"C:\\a b\\x.exe\"job c", L"C:\\a\\x\"y.exe\" z", L"\"\" a", L"prog \"\"",
+      L"prog \"\" \"\"", L"prog \"Czech zálohá\" druhá", L"prog a\\\\b c\\",
+      L"prog \"a\\\\\" b", L"prog \"a\\\\\\\" b\"", L"prog \\\"x\\\"", L"prog \"a\"\"b c\"",
+      L"prog \"\"\"a\"\"\" b", L"prog \"\"\"\"\"\"", L"prog a\"b c\"d e", L"prog \"unclosed arg",
+      L"prog \\\\\\\"\"\" x", L"prog \"a\\\"\"\" b",
+  };
+  for (const wchar_t* Radek : Radky) {
+    SCOPED_TRACE(U8(Radek));
+    int n = 0;
+    LPWSTR* w = Rozdelit(Radek, &n);
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::wstring> Systemova(w, w + n);
+    LocalFree(w);
+    EXPECT_EQ(platforma::Slova_Prikazoveho_Radku(Radek), Systemova);
+  }
+  // The empty line: the program's own file, as the system gives it.
+  int n = 0;
+  LPWSTR* w = Rozdelit(L"", &n);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(platforma::Slova_Prikazoveho_Radku(L""), std::vector<std::wstring>(w, w + n));
+  LocalFree(w);
+  FreeLibrary(shell32);
+}
+
+extern "C" BOOL WINAPI PathRemoveFileSpecA(LPSTR Cesta);  // cmake/PathRemoveFileSpecA.c
+
+// The client library calls shlwapi for one function, which its Windows build carries
+// itself: the same results as shlwapi's for paths of every kind of root.
+TEST(Knihovna_Windows, FolderOfAPathAsShlwapiGivesIt) {
+  HMODULE shlwapi = LoadLibraryW(L"shlwapi.dll");
+  ASSERT_NE(shlwapi, nullptr);
+  using TOdebrat = BOOL(WINAPI*)(LPSTR);
+  const auto Systemova = reinterpret_cast<TOdebrat>(
+      reinterpret_cast<void*>(GetProcAddress(shlwapi, "PathRemoveFileSpecA")));
+  ASSERT_NE(Systemova, nullptr);
+  for (const char* Cesta :
+       {"C:\\dir\\prog.exe", "C:\\prog.exe", "C:\\", "C:", "C:prog.exe", "\\\\srv\\share\\prog.exe",
+        "\\\\srv\\share", "\\\\srv", "\\prog.exe", "\\", "prog.exe", "a\\b\\", "",
+        "Z:\\tmp\\x y\\p.exe", "C:\\a\\b/c.exe"}) {
+    SCOPED_TRACE(Cesta);
+    std::string Nase(Cesta), Jeho(Cesta);
+    Nase.resize(MAX_PATH);
+    Jeho.resize(MAX_PATH);
+    EXPECT_EQ(PathRemoveFileSpecA(Nase.data()), Systemova(Jeho.data()));
+    EXPECT_STREQ(Nase.c_str(), Jeho.c_str());
+  }
+  FreeLibrary(shlwapi);
+}
+
 TEST(Procesy_Windows, StartedProgramGetsTheCommandLineAsItStandsAndTheShowFlag) {
   test::Docasny_Adresar d;
   const fs::path program = d / "Program s mezerou.exe";
