@@ -32,7 +32,7 @@ JOBS="${JOBS:-2}"
 # A changed way of building a library gets a new revision, so the cache does not serve the old one.
 RECEPT=r1
 declare -A RECEPTY=(
-  [mariadb]=r4   # with TLS on Windows' own Schannel, its libraries imported late
+  [mariadb]=r5   # with TLS on Windows' own Schannel, its libraries imported late from System32
   [curl]=r2      # Unicode file names (a CA file under a path with Czech letters)
 )
 
@@ -141,11 +141,12 @@ postav_mariadb() {   # only the client library: the libmariadb/ folder, TLS thro
   # Schannel's libraries (secur32, crypt32) are imported late: linked against delay-load
   # import libraries, they are loaded by the first TLS call, so a connection without TLS
   # never brings them (nor Kerberos and GnuTLS, which Wine loads with them) into the
-  # process. shlwapi's one function the library calls is linked in (cmake/), and its
+  # process; the login plugins import bcrypt the same way. Each comes from the system
+  # folder only, never from the program's folder (cmake/delayimp_system32.c). shlwapi's one function the library calls is linked in (cmake/), and its
   # sections stand at page boundaries in the file, so Wine maps it as Windows does.
   local pozde="$1/pozde" k
   mkdir -p "$pozde"
-  for k in secur32 crypt32; do
+  for k in secur32 crypt32 bcrypt; do
     { echo "LIBRARY $k.dll"; echo EXPORTS
       $MINGW-nm -g --defined-only "/usr/$MINGW/lib/lib$k.a" |
         awk '$2 == "I" && $3 ~ /^__imp_/ {print substr($3, 7)}' | sort -u; } >"$pozde/$k.def"
@@ -153,11 +154,12 @@ postav_mariadb() {   # only the client library: the libmariadb/ folder, TLS thro
   done
   $MINGW-gcc-posix -O2 -Wall -Wextra -c "$ZDROJ/cmake/PathRemoveFileSpecA.c" -o "$pozde/shlwapi.o"
   $MINGW-ar rcs "$pozde/libshlwapi.a" "$pozde/shlwapi.o"
+  $MINGW-gcc-posix -O2 -Wall -Wextra -c "$ZDROJ/cmake/delayimp_system32.c" -o "$pozde/delayimp_system32.o"
   local volby="-L$pozde -Wl,--file-alignment=4096"
   cmake -S "$1/libmariadb" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" -DWITH_SSL=SCHANNEL \
     -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF \
-    -DCMAKE_SHARED_LINKER_FLAGS="$volby" -DCMAKE_MODULE_LINKER_FLAGS="$volby"
+    -DCMAKE_SHARED_LINKER_FLAGS="$volby $pozde/delayimp_system32.o" -DCMAKE_MODULE_LINKER_FLAGS="$volby $pozde/delayimp_system32.o"
   cmake --build "$1/build" -j"$JOBS"
   cmake --install "$1/build"
 }

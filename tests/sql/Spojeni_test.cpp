@@ -12,6 +12,7 @@
 
 #include "common/Nastroje.h"
 #include "common/Pomocnik.h"
+#include "common/Proces.h"
 #include "common/Servery_Skriptu.h"
 #include "sql/SQLUnit.h"
 #include "sql/SQL_Pomocnik.h"
@@ -259,6 +260,57 @@ TEST_F(Vlastni_Server, SchannelLoadsWithTheFirstTlsConnectionOnly) {
   EXPECT_TRUE(Sifrovano());
   EXPECT_EQ(Jedna_Hodnota("select 1"), "1");
   EXPECT_NE(GetModuleHandleW(L"secur32.dll"), nullptr);
+}
+
+// Windows' libraries that the client library loads late (TLS's secur32; its login plugins
+// take bcrypt through the same hook) come from the system folder, never from the program's
+// folder where someone has put a DLL of that name. Wine prefers its own built-in DLLs
+// whatever lies where; told for one program to prefer a file it finds (as Windows does),
+// a copy of this suite in a folder with such a DLL shows which one is taken. bcrypt itself
+// cannot be shown so: Wine's own TLS libraries import it by name, and its system folder
+// holds only a placeholder of it, which a preference for files would load.
+TEST(Zasazena_Knihovna, LateImportsComeFromTheSystemFolderOnly) {
+  const test::Docasny_Adresar Slozka;
+  wchar_t vlastni[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, vlastni, MAX_PATH);
+  ASSERT_TRUE(n > 0 && n < MAX_PATH);
+  const fs::path program(vlastni);
+  for (const fs::directory_entry& e : fs::directory_iterator(program.parent_path()))
+    if (e.is_regular_file() && e.path().extension() == ".dll")
+      fs::copy_file(e.path(), Slozka / e.path().filename().string());
+  fs::copy(program.parent_path() / "hlidac_knihovny", Slozka / "hlidac_knihovny",
+           fs::copy_options::recursive);
+  const std::string kopie = "spojeni_zasazena.exe";
+  fs::copy_file(program, Slozka / kopie);
+  const std::wstring klic = L"Software\\Wine\\AppDefaults\\spojeni_zasazena.exe";
+
+  const struct {
+    const wchar_t* Knihovna;
+    const char* Test;  // of this suite: it makes the library load the DLL
+  } Pripady[] = {
+      {L"secur32", "SchannelLoadsWithTheFirstTlsConnectionOnly"},
+  };
+  for (const auto& P : Pripady) {
+    SCOPED_TRACE(P.Test);
+    const fs::path dll = Slozka.Cesta() / (std::wstring(P.Knihovna) + L".dll");
+    fs::copy_file(fs::u8path(TRIVASTO_ZASAZENA), dll, fs::copy_options::overwrite_existing);
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (klic + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t prednost[] = L"native,builtin";
+    RegSetValueExW(h, P.Knihovna, 0, REG_SZ, reinterpret_cast<const BYTE*>(prednost), sizeof prednost);
+    RegCloseKey(h);
+    const int kod = test::Spustit_Program(
+        {(Slozka / kopie).string(), std::string("--gtest_filter=Vlastni_Server.") + P.Test},
+        Slozka.Cesta(), Slozka / "vystup.txt", Slozka / "chyby.txt", 300);
+    RegDeleteTreeW(HKEY_CURRENT_USER, klic.c_str());
+
+    const std::string vystup = test::Precist(Slozka / "vystup.txt");
+    EXPECT_FALSE(fs::exists(fs::path(dll) += L".nactena")) << "the planted DLL was loaded";
+    EXPECT_EQ(kod, 0) << vystup << test::Precist(Slozka / "chyby.txt");
+    EXPECT_NE(vystup.find(std::string("[       OK ] Vlastni_Server.") + P.Test), std::string::npos) << vystup;
+  }
 }
 #endif
 
