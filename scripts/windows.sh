@@ -152,7 +152,7 @@ postav_mariadb() {   # only the client library: the libmariadb/ folder, TLS thro
         awk '$2 == "I" && $3 ~ /^__imp_/ {print substr($3, 7)}' | sort -u; } >"$pozde/$k.def"
     $MINGW-dlltool --def "$pozde/$k.def" --dllname "$k.dll" --output-delaylib "$pozde/lib$k.a"
   done
-  $MINGW-gcc-posix -O2 -Wall -Wextra -c "$ZDROJ/cmake/PathRemoveFileSpecA.c" -o "$pozde/shlwapi.o"
+  $MINGW-gcc-posix -O2 -Wall -Wextra -c "$ZDROJ/cmake/shlwapi_cesta.c" -o "$pozde/shlwapi.o"
   $MINGW-ar rcs "$pozde/libshlwapi.a" "$pozde/shlwapi.o"
   $MINGW-gcc-posix -O2 -Wall -Wextra -c "$ZDROJ/cmake/delayimp_system32.c" -o "$pozde/delayimp_system32.o"
   local volby="-L$pozde -Wl,--file-alignment=4096"

@@ -313,7 +313,7 @@ TEST(Procesy_Windows, CommandLinesSplitAsTheShellSplitsThem) {
   FreeLibrary(shell32);
 }
 
-extern "C" BOOL WINAPI PathRemoveFileSpecA(LPSTR Cesta);  // cmake/PathRemoveFileSpecA.c
+extern "C" BOOL WINAPI PathRemoveFileSpecA(LPSTR Cesta);  // cmake/shlwapi_cesta.c
 
 // The client library calls shlwapi for one function, which its Windows build carries
 // itself: the same results as shlwapi's for paths of every kind of root.
