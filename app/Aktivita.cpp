@@ -1,6 +1,7 @@
 // The activity check, run once right after the job lookup and then by Timer_Aktivity
-// every 10 seconds: the job's newest run record decides whether the run has ended, is
-// active, or hangs; a hung run of this computer is ended and started again.
+// every 10 seconds: it reads the job's newest run record, lets the watch (util/Hlidani)
+// decide whether the run has ended, is active, hangs, or has used up its starts, and
+// carries that out: a hung run of this computer is ended and started again.
 
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
@@ -46,6 +47,18 @@ bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B) {
   for (int Sloupec : {0, 1, 2, 3, 4, 8})
     if (A.Bunky[Sloupec] != B.Bunky[Sloupec]) return false;
   return true;
+}
+
+// What the watch needs of a record read.
+TPozorovani Pozorovani_Zaznamu(bool Ma_Zaznam, const TZaznam_Behu& Z) {
+  TPozorovani P;
+  P.Ma_Zaznam = Ma_Zaznam;
+  if (!Ma_Zaznam) return P;
+  P.Id = Z.Bunky[8];
+  for (int Sloupec : {0, 1, 2, 3, 4, 8}) P.Otisk += Z.Bunky[Sloupec] + '\x1f';
+  P.Skoncil = Z.Bunky[1] != "0000-00-00 00:00:00";
+  P.Necinnost_s = Z.Necinnost;
+  return P;
 }
 
 // How long a report that stays true is not repeated: the limit, a minute at least.
@@ -160,6 +173,8 @@ void TForm1::Timer_AktivityTimer() {
     return true;
   };
   auto Chyba_Cteni = [&] {
+    // What the watchdog did not see, it did not watch: the watch begins anew.
+    Kontrola_Selhala(Sledovani);
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
     Log_Zapsat(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
@@ -167,21 +182,34 @@ void TForm1::Timer_AktivityTimer() {
     Databaze_Neodpovida(Text);
     Timer_Aktivity->Tag = 0;
   };
-  if (SQL_Dotaz(SQL, Dotaz) != 0) {
-    if (Zavreno()) return;
-    Chyba_Cteni();
-    return;
-  }
-  Databaze_Odpovida();
-  // The run's age is counted on from here to the moment its processes are examined.
-  int64_t Precteno_ms = Monotonni_ms();
+  // Reads the newest record; false when the statement failed (said, the check ends).
+  int64_t Precteno_ms = 0;
+  bool Ma_Zaznam = false;
+  TZaznam_Behu Zaznam;
+  TPozorovani Pozorovani;
+  auto Cist = [&] {
+    if (SQL_Dotaz(SQL, Dotaz) != 0) {
+      if (!Zavreno()) Chyba_Cteni();
+      return false;
+    }
+    Precteno_ms = Monotonni_ms();
+    const int64_t Stena = Stena_ms();
+    Ma_Zaznam = SQL.Pocet_Radku > 0;
+    Zaznam = Ma_Zaznam ? Precist_Zaznam(SQL) : TZaznam_Behu();
+    Pozorovani = Pozorovani_Zaznamu(Ma_Zaznam, Zaznam);
+    Kontrola_Uspela(Sledovani, Pozorovani, Precteno_ms, Stena);
+    Databaze_Odpovida();
+    return true;
+  };
+  if (!Cist()) return;
+  // The run's age is counted on from the read to the moment its processes are examined.
   Zobraz_Stav(false, CZ("Kontroluji záložní aplikaci... OK..."));
   Pauza(1);
   Zpracovat_Zpravy();
   if (Zavreno()) return;
 
   Zobraz_Stav(false, CZ("Hledám záložní aplikaci..."));
-  if (SQL.Pocet_Radku == 0) {
+  if (!Ma_Zaznam) {
     const std::string Text = CZ("Záloha ") + Nazev_Zalohy + CZ(" nenalezena...");
     Log_Zapsat(Log_OK, Text);
     Zobraz_Stav(true, Text);
@@ -196,11 +224,13 @@ void TForm1::Timer_AktivityTimer() {
   if (Zavreno()) return;
 
   Zobraz_Stav(false, CZ("Kontroluji procesy zálohy dat ") + Nazev_Zalohy + "...");
-  TZaznam_Behu Zaznam = Precist_Zaznam(SQL);
   // The run's processes that outlived their end and have gone since.
   std::erase_if(Drzene, [](const TDrzeny_Proces& D) { return platforma::Proces_Skoncil(D.Proces); });
+  // Once a newer record has appeared the started backup is no longer watched as the run:
+  // the record names it.
+  if (!Sledovani.Spustena) Spustena = platforma::TProces();
 
-  if (Zaznam.Bunky[1] != "0000-00-00 00:00:00") {
+  if (Pozorovani.Skoncil) {
     const std::string Text = CZ("Záloha ") + Nazev_Zalohy + CZ(" ukončena...");
     Log_Zapsat(Log_OK, Text);
     Zobraz_Stav(false, Text);
@@ -218,17 +248,8 @@ void TForm1::Timer_AktivityTimer() {
   if (Zavreno()) return;  // nothing is ended or started for a program that is ending
 
   const int64_t Limit_s = static_cast<int64_t>(Ini.Doba_Necinnosti) * 60;
-  if (Zaznam.Necinnost < Limit_s) {
-    Timer_Aktivity->Tag = 0;
-    return;
-  }
-  // Once the backup was started again, the newest record may still be the hung one, or
-  // any record at all: the job gets the limit, counted from that start, before anything
-  // of it is ended or started again.
-  if (Odklad && Monotonni_ms() - Odklad_Od_ms < Limit_s * 1000) {
-    Timer_Aktivity->Tag = 0;
-    return;
-  }
+  const TRozhodnuti Rozhodnuti =
+      Rozhodnout(Sledovani, Pozorovani, Precteno_ms, Limit_s, Vzdalena_Zaloha, Ini.Pocet_Pokusu);
   // The fields of an event about this hung run.
   auto Udalost_Behu = [&](TDruh_Udalosti Druh, const std::string& Text) {
     TUdalost U = Udalost(Druh, Text);
@@ -237,22 +258,44 @@ void TForm1::Timer_AktivityTimer() {
     U.Posledni_Aktivita = Bez_Ridicich_Znaku(Zaznam.Bunky[4]);
     return U;
   };
-  const std::string& Id_Zaznamu = Zaznam.Bunky[8];
-  if (Vzdalena_Zaloha) {
-    // The processes of a remote job are not on this computer: only the watch ends.
-    Ohlasit_Udalost(Udalost_Behu(
-        Udalost_Vzdalena_Visi,
-        CZ("Vzdálená záloha ") + Nazev_Zalohy + CZ(" (počítač ") + Bez_Ridicich_Znaku(Zaloha.data_host) +
-            CZ(") je nečinná ") + std::to_string(Zaznam.Necinnost) + CZ(" s (poslední aktivita: ") +
-            Bez_Ridicich_Znaku(Zaznam.Bunky[4]) + CZ("); jen ji sleduji...")));
-    Zpracovat_Zpravy();
-    Timer_Konec->Spustit();
-    Timer_Aktivity->Zastavit();
-    Timer_Aktivity->Tag = 0;
-    return;
+  switch (Rozhodnuti) {
+    case TRozhodnuti::Obnovit:
+      break;
+    case TRozhodnuti::Vzdalena:
+      // The processes of a remote job are not on this computer: only the watch ends.
+      Ohlasit_Udalost(Udalost_Behu(
+          Udalost_Vzdalena_Visi,
+          CZ("Vzdálená záloha ") + Nazev_Zalohy + CZ(" (počítač ") + Bez_Ridicich_Znaku(Zaloha.data_host) +
+              CZ(") je nečinná ") + std::to_string(Zaznam.Necinnost) + CZ(" s (poslední aktivita: ") +
+              Bez_Ridicich_Znaku(Zaznam.Bunky[4]) + CZ("); jen ji sleduji...")));
+      Zpracovat_Zpravy();
+      Timer_Konec->Spustit();
+      Timer_Aktivity->Zastavit();
+      Timer_Aktivity->Tag = 0;
+      return;
+    case TRozhodnuti::Vzdat: {
+      // Starting again has not cured this hang: said once, and the watch goes on, so a
+      // newer record or new activity begins a new count.
+      Sledovani.Vzdano = true;
+      const std::string Text = CZ("Záloha ") + Nazev_Zalohy + CZ(" byla spuštěna znovu ") +
+                               std::to_string(Sledovani.Pokusy) +
+                               CZ("krát a stále je nečinná; znovu ji již nespouštím...");
+      Log_Zapsat(Log_Chyby, Text);
+      Zobraz_Stav(true, Text);
+      Ohlasit_Udalost(Udalost_Behu(Udalost_Pokusy_Vycerpany, Text));
+      Timer_Aktivity->Tag = 0;
+      return;
+    }
+    default:
+      Timer_Aktivity->Tag = 0;
+      return;
   }
 
-  if (!Zaznam.Platna_Id) {
+  const std::string& Id_Zaznamu = Zaznam.Bunky[8];
+  // Until a record of its own appears, the backup the watchdog started is the run; the
+  // old record's ids belong to a run already dealt with.
+  const bool Spustena_Je_Beh = Sledovani.Spustena;
+  if (!Spustena_Je_Beh && !Zaznam.Platna_Id) {
     // Without a readable id the hung backup cannot be ended, and starting another beside
     // it would run the job twice: nothing is done for this record but saying why.
     const std::string Text = CZ("Záznam zálohy ") + Nazev_Zalohy +
@@ -272,15 +315,9 @@ void TForm1::Timer_AktivityTimer() {
   // activity, ended, or a new run begun meanwhile. Read again right before anything is
   // ended; a record that changed, or is no longer idle for the limit, ends nothing and
   // starts nothing in this check.
-  if (SQL_Dotaz(SQL, Dotaz) != 0) {
-    if (Zavreno()) return;
-    Chyba_Cteni();
-    return;
-  }
-  Databaze_Odpovida();
-  Precteno_ms = Monotonni_ms();
-  const TZaznam_Behu Znovu = SQL.Pocet_Radku > 0 ? Precist_Zaznam(SQL) : TZaznam_Behu();
-  if (SQL.Pocet_Radku == 0 || !Stejny_Zaznam(Zaznam, Znovu) || Znovu.Necinnost < Limit_s) {
+  const TZaznam_Behu Prvni = Zaznam;
+  if (!Cist()) return;
+  if (!Ma_Zaznam || !Stejny_Zaznam(Prvni, Zaznam) || Zaznam.Necinnost < Limit_s) {
     const std::string Text =
         CZ("Záznam zálohy ") + Nazev_Zalohy + CZ(" se mezitím změnil, nic neukončuji...");
     Log_Zapsat(Log_OK, Text);
@@ -288,16 +325,15 @@ void TForm1::Timer_AktivityTimer() {
     Timer_Aktivity->Tag = 0;
     return;
   }
-  Zaznam = Znovu;
-  const int32_t P1 = Zaznam.P1, P2 = Zaznam.P2;
 
   Log_Zapsat(Log_OK, CZ("Aplikace TRIVASTO.EXE / ") + Nazev_Zalohy + CZ(": poslední aktivita: ") +
                          Bez_Ridicich_Znaku(Zaznam.Bunky[4]));
   // Both processes are told before either is ended: once the backup application is gone,
   // its copy tool's parent no longer says whose it was. The backup application is the
   // run's when it is Trivasto.exe for this job that has run since before the run began or
-  // its last activity; the copy tool when that very process started it, or when it has run
-  // since before the last activity.
+  // its last activity, or the one the watchdog started and holds; the copy tool when that
+  // very process started it, or, orphaned, when it has run since before the last
+  // activity and copies this job's folders.
   const int64_t Od_Cteni_ms = Monotonni_ms() - Precteno_ms;
   TVek_Behu Vek = Zaznam.Vek;
   if (Vek.Od_Startu_ms >= 0) Vek.Od_Startu_ms += Od_Cteni_ms;
@@ -309,23 +345,49 @@ void TForm1::Timer_AktivityTimer() {
     if (P.Nalez == 4 && !P.Proces.Jmeno.empty() && !platforma::Proces_Je_Program(P.Proces, Program))
       P.Nalez = 3;
   };
-  TProces_Behu Zaloha_P, Kopie_P;
-  if (P1 > 0) {
-    Otevrit(P1, Zaloha_P, APLIKACE_TRIVASTO);
-    if (Zaloha_P.Nalez == 0 && !Je_Zaloha_Behu(Zaloha_P.Proces, APLIKACE_TRIVASTO, Nazev_Zalohy, Vek))
-      Zaloha_P.Nalez = 3;
+  const TZaloha_Kopie Ulohy{APLIKACE_TRIVASTO, Zaloha.zdroj, Zaloha.cil};
+  int32_t P1 = Zaznam.P1;
+  TProces_Behu Zaloha_P;
+  std::vector<std::pair<int32_t, TProces_Behu>> Kopie;  // the copy tools, by id
+  if (Spustena_Je_Beh) {
+    P1 = static_cast<int32_t>(Spustena.Pid);
+    if (Spustena.Drzeni != -1 && !platforma::Proces_Skoncil(Spustena)) {
+      Zaloha_P.Nalez = 0;
+      Zaloha_P.Proces = std::move(Spustena);
+      std::vector<platforma::TProces> Nalezene;
+      Kopie_Spustene(Zaloha_P.Proces, "ROBOCOPY.EXE", APLIKACE_TRIVASTO, Nalezene);
+      for (platforma::TProces& K : Nalezene) {
+        TProces_Behu B;
+        B.Nalez = 0;
+        const auto Pid = static_cast<int32_t>(K.Pid);
+        B.Proces = std::move(K);
+        Kopie.emplace_back(Pid, std::move(B));
+      }
+    }
+    Spustena = platforma::TProces();
+    Spustena_Skoncila(Sledovani);
+  } else {
+    if (P1 > 0) {
+      Otevrit(P1, Zaloha_P, APLIKACE_TRIVASTO);
+      if (Zaloha_P.Nalez == 0 && !Je_Zaloha_Behu(Zaloha_P.Proces, APLIKACE_TRIVASTO, Nazev_Zalohy, Vek))
+        Zaloha_P.Nalez = 3;
+    }
+    TProces_Behu Kopie_P;
+    if (Zaznam.P2 > 0) {
+      Otevrit(Zaznam.P2, Kopie_P, "ROBOCOPY.EXE");
+      if (Kopie_P.Nalez == 0 &&
+          !Je_Kopie_Behu(Kopie_P.Proces, "ROBOCOPY.EXE",
+                         Zaloha_P.Nalez == 0 ? &Zaloha_P.Proces : nullptr, Vek, Ulohy))
+        Kopie_P.Nalez = 3;
+    }
+    Kopie.emplace_back(Zaznam.P2, std::move(Kopie_P));
   }
-  if (P2 > 0) {
-    Otevrit(P2, Kopie_P, "ROBOCOPY.EXE");
-    if (Kopie_P.Nalez == 0 &&
-        !Je_Kopie_Behu(Kopie_P.Proces, "ROBOCOPY.EXE", Zaloha_P.Nalez == 0 ? &Zaloha_P.Proces : nullptr,
-                       Vek))
-      Kopie_P.Nalez = 3;
-  }
+  if (Kopie.empty()) Kopie.emplace_back(0, TProces_Behu());
 
   // One process: its id in the log, its status line, and with an id above 0 its end with
   // the result in both. The backup's status is red from the start, the copy tool's not.
-  bool Bezi_Dal = false;  // a process of the run is still there
+  bool Bezi_Dal = false;      // a process of the run is still there
+  bool Nejaky_Ukoncen = false;  // a process of the run was there and has been ended
   auto Ukoncit = [&](int32_t Pid, TProces_Behu& Proces, const std::string& Program,
                      const std::string& V_Logu, bool Cerveny) {
     const std::string Radek = CZ("    -> ukončení aplikace ") + V_Logu + ": ";
@@ -333,8 +395,10 @@ void TForm1::Timer_AktivityTimer() {
     const std::string Stav = CZ("Ukončuji ") + Program + CZ(", proces: ") + std::to_string(Pid) + "...";
     Zobraz_Stav(Cerveny, Stav);
     if (Pid > 0) {
+      const bool Behu = Proces.Nalez == 0;
       std::string Zustava;
       const bool Ukoncen = TerminateProcessByID(Pid, Proces, Zustava);
+      if (Ukoncen && Behu) Nejaky_Ukoncen = true;
       if (!Zustava.empty()) {
         Bezi_Dal = true;
         const std::string Text = CZ("Proces ") + Program + " (PID " + std::to_string(Pid) +
@@ -357,7 +421,7 @@ void TForm1::Timer_AktivityTimer() {
     Zpracovat_Zpravy();
   };
   Ukoncit(P1, Zaloha_P, APLIKACE_TRIVASTO, "Trivasto.exe", true);
-  Ukoncit(P2, Kopie_P, "ROBOCOPY.EXE", "RoboCopy.exe", false);
+  for (auto& [Pid, Proces] : Kopie) Ukoncit(Pid, Proces, "ROBOCOPY.EXE", "RoboCopy.exe", false);
   if (Bezi_Dal) {
     // Never a second backup beside one that lives: the next check tries again.
     Timer_Aktivity->Tag = 0;
@@ -380,8 +444,8 @@ void TForm1::Timer_AktivityTimer() {
     Timer_Aktivity->Tag = 0;
     return;
   }
-  // Never two backups of the job: one that runs, whatever record names it (the one
-  // started here included, before it writes its own), keeps another from starting.
+  // Never two backups of the job: one that runs, whatever record names it, keeps another
+  // from starting.
   platforma::TProces Bezici;
   const int Hledani = Bezici_Zaloha(APLIKACE_TRIVASTO, Nazev_Zalohy, Bezici);
   if (Hledani != 0) {
@@ -395,8 +459,8 @@ void TForm1::Timer_AktivityTimer() {
             : CZ("Seznam procesů nelze přečíst; zálohu ") + Nazev_Zalohy + CZ(" znovu nespouštím...");
     Chyba_Jednou(Text);
     Ohlasit_Jednou(Id_Zaznamu, Udalost_Behu(Udalost_Druha_Zaloha, Text));
-    Odklad = true;
-    Odklad_Od_ms = Monotonni_ms();
+    // That backup gets the limit before anything of the job is ended or started.
+    Start_Neproveden(Sledovani, false, Monotonni_ms());
     Pauza(1);
     Zpracovat_Zpravy();
     Timer_Aktivity->Tag = 0;
@@ -405,24 +469,36 @@ void TForm1::Timer_AktivityTimer() {
 
   Log_Zapsat(Log_OK, CZ("Spouštím aplikaci Trivasto.exe / ") + Nazev_Zalohy);
   Zobraz_Stav(false, CZ("Spouštím aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy + "...");
-  // A backup that did not start shows as the old, inactive record again, and the next
-  // checks repeat the restart; each failed start says why. It runs in the program's
-  // folder, whatever folder the watchdog was started in (System32 under the Task
-  // Scheduler), as when it is started from its icon.
+  // A failed start says why and counts as one of the hang's starts; the next comes a
+  // limit later. It runs in the program's folder, whatever folder the watchdog was
+  // started in (System32 under the Task Scheduler), as when it is started from its icon.
   const std::string Program = V_Adresari(Adresar_Programu(), "Trivasto.exe");
   int64_t Id_Procesu = 0;
   std::string Duvod;
   if (Spustit_Program(Program, Uvozovat_Parametr(Nazev_Zalohy), true, Id_Procesu, &Duvod,
                       Adresar_Programu())) {
-    Odklad = true;
-    Odklad_Od_ms = Monotonni_ms();
-    Ohlasit_Udalost(Udalost_Behu(
-        Udalost_Zaloha_Obnovena,
-        CZ("Záloha ") + Nazev_Zalohy + CZ(" byla nečinná ") + std::to_string(Zaznam.Necinnost) +
-            CZ(" s (poslední aktivita: ") + Bez_Ridicich_Znaku(Zaznam.Bunky[4]) +
-            CZ("); její procesy jsem ukončil a spustil ji znovu (TRIVASTO.EXE, PID ") +
-            std::to_string(Id_Procesu) + ")..."));
+    // Held from its start: until a record of its own appears it is the run. One that
+    // has ended already is simply not held.
+    Spustena = platforma::TProces();
+    if (platforma::Otevrit_Proces(Id_Procesu, Spustena) != 0) Spustena = platforma::TProces();
+    Spustena.Pid = Id_Procesu;
+    Zaloha_Spustena(Sledovani, Id_Zaznamu, Monotonni_ms());
+    const std::string Pid = std::to_string(Id_Procesu);
+    if (Sledovani.Pokusy == 1) {
+      Ohlasit_Udalost(Udalost_Behu(
+          Udalost_Zaloha_Obnovena,
+          CZ("Záloha ") + Nazev_Zalohy + CZ(" byla nečinná ") + std::to_string(Zaznam.Necinnost) +
+              CZ(" s (poslední aktivita: ") + Bez_Ridicich_Znaku(Zaznam.Bunky[4]) +
+              (Nejaky_Ukoncen ? CZ("); její procesy jsem ukončil a spustil ji znovu (TRIVASTO.EXE, PID ")
+                              : CZ("); její procesy již neběžely, spustil jsem ji znovu (TRIVASTO.EXE, PID ")) +
+              Pid + ")..."));
+    } else {
+      Log_Zapsat(Log_OK, CZ("Záloha ") + Nazev_Zalohy + CZ(" spuštěna znovu, ") +
+                             std::to_string(Sledovani.Pokusy) + CZ(". pokus z ") +
+                             std::to_string(Ini.Pocet_Pokusu) + " (TRIVASTO.EXE, PID " + Pid + ")...");
+    }
   } else {
+    Start_Neproveden(Sledovani, true, Monotonni_ms());
     const std::string Text = CZ("Aplikaci TRIVASTO.EXE / ") + Nazev_Zalohy +
                              CZ(" se nepodařilo spustit... (") +
                              Bez_Ridicich_Znaku(Program + ": " + Duvod) + ")";

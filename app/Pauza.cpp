@@ -13,6 +13,12 @@ std::function<int64_t()> Monotonni_ms = [] {
       .count();
 };
 
+std::function<int64_t()> Stena_ms = [] {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+};
+
 std::function<int(int64_t, platforma::TProces&)> Otevrit_Proces_Behu = platforma::Otevrit_Proces;
 
 std::function<int(platforma::TProces&)> Ukoncit_Proces_Behu = platforma::Ukoncit_Otevreny_Proces;

@@ -12,6 +12,8 @@
 extern std::function<void(int Sekundy)> Pauza;
 // Milliseconds of a clock that only goes forward (not the time of day).
 extern std::function<int64_t()> Monotonni_ms;
+// Milliseconds of this computer's wall clock (the time of day, which a time sync moves).
+extern std::function<int64_t()> Stena_ms;
 // Opens a process the run record names (platforma::Otevrit_Proces).
 extern std::function<int(int64_t Pid, platforma::TProces& Proces)> Otevrit_Proces_Behu;
 // Asks the system to end a process of the run (platforma::Ukoncit_Otevreny_Proces).

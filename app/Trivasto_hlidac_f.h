@@ -15,6 +15,7 @@
 #include "platform/Platforma.h"
 #include "ui/Casovac.h"
 #include "ui/Okno.h"
+#include "util/Hlidani.h"
 
 // false for a job that runs on this computer, true for a job found as a remote one;
 // it chooses the status colour and what the activity check does on inactivity.
@@ -132,11 +133,12 @@ class TForm1 final : public TForm1_Udalosti {
   std::unique_ptr<TCasovac> Timer_Aktivity;  // Tag: 1 while an activity check runs
 
   bool Prvni_Aktivace = false;  // the job lookup has yet to run
-  // When the backup was last started again, or a start was last refused because a backup
-  // of the job runs (Monotonni_ms): until the limit has passed since then, nothing of the
-  // job is ended or started, whatever record is the newest.
-  bool Odklad = false;
-  int64_t Odklad_Od_ms = 0;
+  // What the watchdog has watched of its job's run, the backup it started and the starts
+  // of the present hang: what each check decides from.
+  TSledovani Sledovani;
+  // The backup the watchdog started, held from its start (on Linux a pidfd, on Windows a
+  // handle) while it is the run, so its id cannot pass to another process unnoticed.
+  platforma::TProces Spustena;
   std::vector<TDrzeny_Proces> Drzene;  // the run's processes that outlived their end
   // The last error line written once per limit, and when (Monotonni_ms).
   std::string Posledni_Hlaseni;

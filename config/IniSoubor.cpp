@@ -80,6 +80,10 @@ void Nacti_Ini(const std::string& Nazev_Zalohy) {
       // name keeps the watchdog's limit: with none it would end every running backup.
       Ini.Doba_Necinnosti = Cislo_S_Vychozim(f, Pocitac + " - " + APLIKACE_HLIDAC,
                                              CZ("Doba nečinnosti"), 1, true);
+      // Optional and never written back: a missing key or one that is no number or is
+      // negative means 3.
+      Ini.Pocet_Pokusu = f.Cist_Cislo(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Počet pokusů"), 3);
+      if (Ini.Pocet_Pokusu < 0) Ini.Pocet_Pokusu = 3;
       // Optional and never written back: a key that is not there means no command.
       Prikaz_Pri_Udalosti =
           f.Cist_Text(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Příkaz při události"), "");

@@ -23,6 +23,7 @@ struct TIni {
   int32_t X = 0;
   int32_t Y = 0;
   int32_t Doba_Necinnosti = 0;  // minutes without activity before the watchdog acts (1 in it)
+  int32_t Pocet_Pokusu = 3;     // starts the watchdog gives one hang of its job
   int32_t Refresh = 0;
   std::unique_ptr<TIniSoubor> Ini_Soubor;  // open only while reading or writing
 };

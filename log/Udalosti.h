@@ -22,6 +22,7 @@ enum TDruh_Udalosti : uint32_t {
   Udalost_Databaze_Nedostupna = 1007,  // the control database fails beyond the limit (error)
   Udalost_Databaze_Dostupna = 1008,    // it answers again (information)
   Udalost_Start_Selhal = 1009,         // the watchdog cannot start its watch (error)
+  Udalost_Pokusy_Vycerpany = 1010,     // started again N times, the hang persists (error)
 };
 
 // Every kind with its level, as the table that the message table and the README follow.
@@ -39,6 +40,7 @@ inline constexpr TPopis_Udalosti Druhy_Udalosti[] = {
     {Udalost_Databaze_Nedostupna, platforma::Uroven_Udalosti::Chyba},
     {Udalost_Databaze_Dostupna, platforma::Uroven_Udalosti::Informace},
     {Udalost_Start_Selhal, platforma::Uroven_Udalosti::Chyba},
+    {Udalost_Pokusy_Vycerpany, platforma::Uroven_Udalosti::Chyba},
 };
 
 // One occurrence. Texts are cp1250; a field left empty is handed on empty.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Ends process Pid when it runs the program Ocekavany_Nazev (an executable's file name
 // such as "TRIVASTO.EXE", compared without regard to case). A process that ended and
@@ -32,22 +33,38 @@ struct TVek_Behu {
   int64_t Od_Aktivity_ms = -1;
 };
 
-// The run's backup application: the process runs Program, its one parameter names the
-// job Zaloha, letter case aside (a process whose command line cannot be read is judged
+// The run's backup application: the process runs Program, its first parameter names the
+// job Zaloha, letter case aside (what follows does not matter) (a process whose command line cannot be read is judged
 // by the rest), and it has run since before the run began or since before the run's last
 // activity. An id passes to another process only after its holder ended, which is after
 // the run's last activity, so the second way needs no agreement of clocks at the start.
 bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
                     const std::string& Zaloha, const TVek_Behu& Vek);
+// What ties a copy tool to its job: the job's backup application (its program name) and
+// the folders it copies from and to (the job's zdroj and cil).
+struct TZaloha_Kopie {
+  std::string Program_Zalohy;
+  std::string Zdroj;
+  std::string Cil;
+};
+
 // The run's copy tool: the process runs Program and was started, after it, by the run's
 // backup application Zaloha (directly or through a command interpreter that the backup
-// application started), or it has run since before the run's last activity, which holds
-// also when its backup application is gone. Zaloha is null when the run's backup
-// application was not found.
+// application started). One that another living backup application started (another
+// job's, or one started after the run) is never the run's, whatever its age. One whose
+// backup application is gone (or that another program started) is the run's only when it
+// has run since before the run's last activity and one of its parameters is the job's
+// source or target folder or lies in it. Zaloha is null when the run's backup application
+// was not found.
 bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
-                   const platforma::TProces* Zaloha, const TVek_Behu& Vek);
+                   const platforma::TProces* Zaloha, const TVek_Behu& Vek,
+                   const TZaloha_Kopie& Ulohy);
+// The copy tools (Program) that the backup application Zaloha, held, started itself or
+// through a command interpreter it started: each opened and held, for ending.
+void Kopie_Spustene(const platforma::TProces& Zaloha, const std::string& Program,
+                    const std::string& Program_Zalohy, std::vector<platforma::TProces>& Kopie);
 
-// The running process of Program that is a backup of the job Zaloha (its one parameter
+// The running process of Program that is a backup of the job Zaloha (its first parameter
 // names the job, letter case aside), or one whose command line cannot be read; the first
 // found in Nalez, a backup of the job before one that cannot be read. 0 none; 1 a backup
 // of the job; 2 one whose parameter cannot be read; 3 the list of processes cannot be

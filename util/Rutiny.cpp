@@ -409,10 +409,49 @@ bool Bezi_Od_Pred(const platforma::TProces& P, int64_t Pred_ms) {
   return Pred_ms >= 0 && P.Vek_ms >= 0 && P.Vek_ms + Tolerance_Veku_ms >= Pred_ms;
 }
 
+// The job is the first parameter, letter case aside; what follows it does not matter.
 bool Je_Parametr_Zalohy(const platforma::TProces& P, const std::string& Program,
                         const std::string& Zaloha) {
   const std::vector<std::string> Parametry = Parametry_Procesu(P.Argumenty, Program);
-  return Parametry.size() == 1 && Velka_Pismena(Parametry[0]) == Velka_Pismena(Zaloha);
+  return !Parametry.empty() && Velka_Pismena(Parametry[0]) == Velka_Pismena(Zaloha);
+}
+
+// A path for comparison: upper-cased, '/' as '\\', no separators at its end.
+std::string Porovnatelna_Cesta(std::string Cesta) {
+  for (char& c : Cesta)
+    if (c == '/') c = '\\';
+  while (!Cesta.empty() && Cesta.back() == '\\') Cesta.pop_back();
+  return Velka_Pismena(Cesta);
+}
+
+// One of the process's parameters is the folder Slozka or lies in it.
+bool Parametr_V_Slozce(const platforma::TProces& P, const std::string& Slozka) {
+  const std::string S = Porovnatelna_Cesta(Slozka);
+  if (S.empty()) return false;
+  for (size_t i = 1; i < P.Argumenty.size(); ++i) {
+    const std::string A = Porovnatelna_Cesta(P.Argumenty[i]);
+    if (A == S || (A.size() > S.size() && A.compare(0, S.size(), S) == 0 && A[S.size()] == '\\'))
+      return true;
+  }
+  return false;
+}
+
+// The backup application, or an interpreter it started, that started P and still runs:
+// 1 a backup application (Program_Zalohy) started it, directly or through an interpreter,
+// and it is Zaloha when given; 2 one other than Zaloha did; 0 no living backup application
+// started it (its parent is gone, is another program, or has inherited it).
+int Rodic_Zaloha(const platforma::TProces& P, const std::string& Program_Zalohy,
+                 const platforma::TProces* Zaloha) {
+  if (P.Rodic <= 0) return 0;
+  if (Zaloha != nullptr && Spustil(*Zaloha, P)) return 1;
+  platforma::TProces Rodic;
+  if (platforma::Otevrit_Proces(P.Rodic, Rodic) != 0 || !Spustil(Rodic, P)) return 0;
+  if (platforma::Proces_Je_Program(Rodic, Program_Zalohy)) return 2;
+  if (!Je_Interpret(Rodic) || Rodic.Rodic <= 0) return 0;
+  if (Zaloha != nullptr && Spustil(*Zaloha, Rodic)) return 1;
+  platforma::TProces Prarodic;
+  if (platforma::Otevrit_Proces(Rodic.Rodic, Prarodic) != 0 || !Spustil(Prarodic, Rodic)) return 0;
+  return platforma::Proces_Je_Program(Prarodic, Program_Zalohy) ? 2 : 0;
 }
 
 }  // namespace
@@ -430,14 +469,36 @@ bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
 }
 
 bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
-                   const platforma::TProces* Zaloha, const TVek_Behu& Vek) {
+                   const platforma::TProces* Zaloha, const TVek_Behu& Vek,
+                   const TZaloha_Kopie& Ulohy) {
   if (!platforma::Proces_Je_Program(P, Program)) return false;
-  if (Bezi_Od_Pred(P, Vek.Od_Aktivity_ms)) return true;
-  if (Zaloha == nullptr || P.Rodic <= 0) return false;
-  if (Spustil(*Zaloha, P)) return true;
-  platforma::TProces Interpret;
-  return platforma::Otevrit_Proces(P.Rodic, Interpret) == 0 && Je_Interpret(Interpret) &&
-         Spustil(Interpret, P) && Spustil(*Zaloha, Interpret);
+  switch (Rodic_Zaloha(P, Ulohy.Program_Zalohy, Zaloha)) {
+    case 1:
+      return true;
+    case 2:
+      return false;  // another living backup's, whatever its age
+    default:
+      break;
+  }
+  // Orphaned (or started by another program): only when it has run since before the
+  // run's last activity and copies from or to this job's folders.
+  return Bezi_Od_Pred(P, Vek.Od_Aktivity_ms) &&
+         (Parametr_V_Slozce(P, Ulohy.Zdroj) || Parametr_V_Slozce(P, Ulohy.Cil));
+}
+
+void Kopie_Spustene(const platforma::TProces& Zaloha, const std::string& Program,
+                    const std::string& Program_Zalohy, std::vector<platforma::TProces>& Kopie) {
+  std::vector<platforma::TProces> Procesy;
+  if (!platforma::Procesy_Programu(Program, Procesy)) return;
+  for (const platforma::TProces& P : Procesy) {
+    if (Rodic_Zaloha(P, Program_Zalohy, &Zaloha) != 1) continue;
+    // Held now, and its parentage read again from what is held.
+    platforma::TProces Drzeny;
+    if (platforma::Otevrit_Proces(P.Pid, Drzeny) != 0 || !platforma::Proces_Je_Program(Drzeny, Program) ||
+        Rodic_Zaloha(Drzeny, Program_Zalohy, &Zaloha) != 1)
+      continue;
+    Kopie.push_back(std::move(Drzeny));
+  }
 }
 
 int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez) {

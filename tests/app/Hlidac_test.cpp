@@ -83,8 +83,8 @@ class Hlidac : public test::Databazovy_Test {
                      "pwd -P > \"$D/slozka.txt\"\n"
                      "printf '%s\\n' \"$#\" \"$@\" > \"$D/spusteno.txt\"\n"
                      // With the mark viset: hangs before writing any record.
-                     "if [ -e \"$D/viset\" ]; then echo $$ > \"$D/v.$$\"; mv \"$D/v.$$\" \"$D/visi.txt\"\n"
-                     "  while :; do sleep 1; done; fi\n"));
+                     "if [ -e \"$D/viset\" ]; then \"$D/RoboCopy.exe\" 300 & echo \"$$ $!\" > \"$D/v.$$\"\n"
+                     "  mv \"$D/v.$$\" \"$D/visi.txt\"; while :; do sleep 1; done; fi\n"));
     chmod((Adresar / "Trivasto.exe").c_str(), 0755);
     std::filesystem::copy_file("/bin/sleep", Adresar / "RoboCopy.exe");
     std::filesystem::copy_file("/bin/sleep", Adresar / "jiny_program");
@@ -97,6 +97,10 @@ class Hlidac : public test::Databazovy_Test {
     Okno = std::make_unique<TForm1>(std::vector<std::string>{"data"});
     Okno->Nazev_Zalohy = "DATA";
     Q(*Okno).show();
+    // The watchdog's clocks are the test's: the monotonic one moves when a test moves it,
+    // the wall clock with it unless a test steps it.
+    Monotonni_ms = [this] { return Ted_ms; };
+    Stena_ms = [this] { return Monotonni_ms() + Posun_Steny_ms; };
     Pauza = [this](int Sekundy) {
       Pauzy.push_back({Q(*Okno).palette().color(QPalette::Window),
                        Q(*Okno).Label_Status->text().toStdString()});
@@ -110,11 +114,17 @@ class Hlidac : public test::Databazovy_Test {
     platforma::Soket_Zurnalu = "/run/systemd/journal/socket";
     platforma::Soket_Syslogu = "/dev/log";
     Monotonni_ms = Puvodni_Hodiny;
+    Stena_ms = Puvodni_Stena;
     Ukoncit_Proces_Behu = platforma::Ukoncit_Otevreny_Proces;
     Otevrit_Proces_Behu = platforma::Otevrit_Proces;
     Limit_Konce_ms = 30000;
-    if (std::filesystem::exists(Adresar / "visi.txt"))
-      Procesy.push_back(std::stoll(test::Precist(Adresar / "visi.txt")));
+    for (const char* Soubor : {"visi.txt", "visi_drive.txt"}) {
+      if (!std::filesystem::exists(Adresar / Soubor)) continue;
+      int64_t Zaloha_Pid = 0, Kopie_Pid = 0;
+      std::istringstream(test::Precist(Adresar / Soubor)) >> Zaloha_Pid >> Kopie_Pid;
+      Procesy.push_back(Zaloha_Pid);
+      Procesy.push_back(Kopie_Pid);
+    }
     for (int64_t Pid : Procesy) kill(static_cast<pid_t>(Pid), SIGKILL);
     Pauza = [](int Sekundy) { std::this_thread::sleep_for(std::chrono::seconds(Sekundy)); };
     Nastavit_Cestu_Programu("");
@@ -165,6 +175,17 @@ class Hlidac : public test::Databazovy_Test {
     Okno->Timer_Aktivity->Spustit();
   }
 
+  // The watchdog watches the record for one whole limit, a check every ten seconds; what
+  // the window showed meanwhile is forgotten, so a test sees the check at the limit alone.
+  void Odsledovat() {
+    for (int64_t t = 0; t < Ini.Doba_Necinnosti * INT64_C(60000); t += 10000) {
+      Okno->Timer_AktivityTimer();
+      Ted_ms += 10000;
+    }
+    Pauzy.clear();
+    Celkem_Sekund = 0;
+  }
+
   // The events the journal received since the last call: their fields.
   std::vector<std::map<std::string, std::string>> Udalosti() {
     std::vector<std::map<std::string, std::string>> V;
@@ -182,6 +203,9 @@ class Hlidac : public test::Databazovy_Test {
   int Celkem_Sekund = 0;
   std::vector<int64_t> Procesy;
   const std::function<int64_t()> Puvodni_Hodiny = Monotonni_ms;
+  const std::function<int64_t()> Puvodni_Stena = Stena_ms;
+  int64_t Ted_ms = 1000000;
+  int64_t Posun_Steny_ms = INT64_C(1800000000000);
   std::unique_ptr<test::Prijemce_Datagramu> Zurnal;
 };
 
@@ -331,6 +355,7 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   const auto [P1, P2] = Zaseknuta_Zaloha("data");
   Beh("0000-00-00 00:00:00", 2 * 86400, P1, P2);  // silent for two days
   Sledovat(false);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
 
   EXPECT_TRUE(Pockat_Na_Konec(P1));
@@ -363,37 +388,59 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
 }
 
-TEST_F(Hlidac, CopyToolWhoseBackupDiedIsEndedWithoutItsParentAndTheBackupStarted) {
+TEST_F(Hlidac, OrphanedCopyToolIsEndedOnlyWhenItCopiesTheJobsFolders) {
   // The hung run's backup application has died; its copy tool still copies. Without the
-  // backup's id (0) the copy tool is told as the run's by having run since before the
-  // run's last activity.
-  const auto [P1, P2] = Zaseknuta_Zaloha("data");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  kill(static_cast<pid_t>(P1), SIGKILL);
-  ASSERT_TRUE(Pockat_Na_Konec(P1));
+  // backup's id (0) the copy tool is the run's only when it has run since before the run's
+  // last activity and copies from or to the job's folders; its age alone says nothing.
+  std::filesystem::remove(Adresar / "RoboCopy.exe");
+  std::filesystem::copy_file("/bin/sh", Adresar / "RoboCopy.exe");
   Ini.Doba_Necinnosti = 0;  // every running record counts as inactive
-  Beh("0000-00-00 00:00:00", 0, 0, P2);
-  Sledovat(false);
-  Okno->Timer_AktivityTimer();
-  EXPECT_TRUE(Pockat_Na_Konec(P2));
-  const auto Log = OK();
-  ASSERT_EQ(Log.size(), 5u);
-  EXPECT_EQ(Log[1], "    -> ukončení aplikace Trivasto.exe: PID = 0");  // no OK or ERROR
-  EXPECT_EQ(Log[2], "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(P2));
-  EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: OK");
-  EXPECT_EQ(Log[4], "Spouštím aplikaci Trivasto.exe / DATA");
-  EXPECT_TRUE(Chyby().empty());
-  ASSERT_GE(Pauzy.size(), 4u);
-  EXPECT_EQ(Pauzy[3].Text, "Ukončuji TRIVASTO.EXE, proces: 0...");
-  EXPECT_EQ(Pauzy[3].Barva, QColor(255, 0, 0));
-  Dockat_Startu();
-  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
+  for (const bool Slozky_Ulohy : {true, false}) {
+    SCOPED_TRACE(Slozky_Ulohy);
+    for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
+      std::filesystem::remove(Adresar / Soubor);
+    test::Provest(Relace, "delete from trivasto_log");
+    Okno->Sledovani = TSledovani();
+    const std::string Zdroj = (Adresar / "zdroj").string();
+    test::Zapsat(Adresar / "kopie_zdroj", Slozky_Ulohy ? Zdroj + "/Dokumenty" : "/jinde");
+    const auto [P1, P2] = Zaseknuta_Zaloha("data");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    kill(static_cast<pid_t>(P1), SIGKILL);
+    ASSERT_TRUE(Pockat_Na_Konec(P1));
+    Beh("0000-00-00 00:00:00", 0, 0, P2);
+    Sledovat(false);
+    Zaloha.zdroj = Utf8_Na_Cp1250(Zdroj);
+    Zaloha.cil = "/zaloha/jinam";
+    Okno->Timer_AktivityTimer();
+    const auto Log = OK();
+    ASSERT_EQ(Log.size(), 5u);
+    EXPECT_EQ(Log[1], "    -> ukončení aplikace Trivasto.exe: PID = 0");  // no OK or ERROR
+    EXPECT_EQ(Log[2], "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(P2));
+    EXPECT_EQ(Log[4], "Spouštím aplikaci Trivasto.exe / DATA");
+    if (Slozky_Ulohy) {
+      EXPECT_TRUE(Pockat_Na_Konec(P2));
+      EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: OK");
+      EXPECT_TRUE(Chyby().empty());
+    } else {
+      EXPECT_TRUE(Proces_Bezi(P2));
+      EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: ERROR");
+      EXPECT_EQ(Chyby(), (std::vector<std::string>{"Chyba ve funkci TerminateProcessByID č. 3..."}));
+    }
+    ASSERT_GE(Pauzy.size(), 4u);
+    EXPECT_EQ(Pauzy[3].Text, "Ukončuji TRIVASTO.EXE, proces: 0...");
+    EXPECT_EQ(Pauzy[3].Barva, QColor(255, 0, 0));
+    Dockat_Startu();
+    EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
+    kill(static_cast<pid_t>(P2), SIGKILL);
+    Pauzy.clear();
+  }
 }
 
 TEST_F(Hlidac, CopyToolStatusIsGrayAndAnotherProgramIsNeverEnded) {
   const int64_t Jiny = Spustit("jiny_program", "60");
   Beh("0000-00-00 00:00:00", 3600, Jiny, 0);
   Sledovat(false);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
   EXPECT_TRUE(Proces_Bezi(Jiny));  // an id now used by another program
   const auto Log = OK();
@@ -411,6 +458,7 @@ TEST_F(Hlidac, InactiveRemoteJobEndsQuietly) {
   const int64_t P1 = Zaseknuta_Zaloha("data").first;
   Beh("0000-00-00 00:00:00", 3600, P1, 0);
   Sledovat(true);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
   EXPECT_TRUE(OK().empty());
   EXPECT_TRUE(Chyby().empty());
@@ -532,6 +580,7 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
       std::filesystem::remove(Adresar / Soubor);
     const auto [P1, P2] = P.Zaznam();
     Sledovat(false);
+    Odsledovat();
     Okno->Timer_AktivityTimer();
 
     EXPECT_EQ(Pockat_Na_Konec(P1), P.Konci_P1);
@@ -557,7 +606,7 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
     EXPECT_EQ(Chyby(), Ocekavane);
     for (int64_t Pid : Ostatni) kill(static_cast<pid_t>(Pid), SIGKILL);
     for (int64_t Pid : Ostatni) Pockat_Na_Konec(Pid);
-    Okno->Odklad = false;
+    Okno->Sledovani = TSledovani();
   }
 }
 
@@ -566,13 +615,14 @@ TEST_F(Hlidac, ServerClockHoursAwayFromThisComputerStillFindsTheRunsProcesses) {
   // computer's: the run's age comes from the server, the processes' from here.
   for (const char* Zona : {"+11:00", "-09:30"}) {
     SCOPED_TRACE(Zona);
-    Okno->Odklad = false;  // each zone's hang as the first
+    Okno->Sledovani = TSledovani();  // each zone's hang as the first
     std::filesystem::remove(Adresar / "OK.log");
     test::Provest(Relace, std::string("set time_zone='") + Zona + "'");
     ASSERT_EQ(SQL_Dotaz(SQL, std::string("set time_zone='") + Zona + "'"), 0);
     const auto [P1, P2] = Zaseknuta_Zaloha("data");
     Beh("0000-00-00 00:00:00", 3600, P1, P2);
     Sledovat(false);
+    Odsledovat();
     Okno->Timer_AktivityTimer();
     EXPECT_TRUE(Pockat_Na_Konec(P1));
     EXPECT_TRUE(Pockat_Na_Konec(P2));
@@ -621,32 +671,165 @@ TEST_F(Hlidac, IdleTimeIsTheTimeElapsedAcrossTheSummerTimeChange) {
   EXPECT_FALSE(std::filesystem::exists(Adresar / "OK.log"));
 }
 
-TEST_F(Hlidac, OneRestartPerHangUntilTheLimitPassesAgain) {
-  int64_t Ted = 1000000;
-  Monotonni_ms = [&] { return Ted; };
+TEST_F(Hlidac, HangIsJudgedOnlyAfterTheWatchdogWatchedItForTheWholeLimit) {
+  // The record is idle for an hour by the server's clock, but the backup could not write:
+  // the database failed the checks, this computer stood still, its clock stepped. Each
+  // begins the watch anew, and the run is acted on a whole limit after it, not before.
+  struct Pripad {
+    const char* Nazev;
+    std::function<void()> Porucha;
+  };
+  const std::vector<Pripad> Pripady = {
+      {"the watchdog's own start (a new one knows nothing watched)",
+       [&] { Okno->Sledovani = TSledovani(); }},
+      {"a check that failed",
+       [&] {
+         test::Provest(Relace, "rename table trivasto_log to trivasto_log_pryc");
+         Okno->Timer_AktivityTimer();
+         test::Provest(Relace, "rename table trivasto_log_pryc to trivasto_log");
+       }},
+      {"checks further apart than three intervals (a paused computer)", [&] { Ted_ms += 31000; }},
+      {"this computer's wall clock stepped an hour", [&] { Posun_Steny_ms += 3600000; }},
+      {"its wall clock stepped back", [&] { Posun_Steny_ms -= 6000; }},
+  };
+  for (const auto& P : Pripady) {
+    SCOPED_TRACE(P.Nazev);
+    for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
+      std::filesystem::remove(Adresar / Soubor);
+    test::Provest(Relace, "delete from trivasto_log");
+    Beh("0000-00-00 00:00:00", 3600, 0, 0);
+    Okno->Sledovani = TSledovani();
+    Sledovat(false);
+    // Watched for 50 s, then the disruption.
+    for (int i = 0; i < 6; ++i) {
+      Okno->Timer_AktivityTimer();
+      Ted_ms += 10000;
+    }
+    Ted_ms -= 10000;
+    P.Porucha();
+    // A minute of checks after it, the last one short of the limit: nothing is done.
+    for (int i = 0; i < 6; ++i) {
+      Okno->Timer_AktivityTimer();
+      Ted_ms += 10000;
+    }
+    Ted_ms -= 1000;
+    Okno->Timer_AktivityTimer();
+    EXPECT_FALSE(std::filesystem::exists(Adresar / "OK.log"));
+    // At the limit the hang is acted on.
+    Ted_ms += 1000;
+    Okno->Timer_AktivityTimer();
+    const auto Log = OK();
+    ASSERT_FALSE(Log.empty());
+    EXPECT_EQ(Log.back(), "Spouštím aplikaci Trivasto.exe / DATA");
+    Dockat_Startu();
+    Ted_ms += 10000;
+  }
+}
+
+TEST_F(Hlidac, StartedBackupThatHangsBeforeItsRecordIsEndedAndAHangGetsBoundedStarts) {
+  Ini.Pocet_Pokusu = 2;
   const auto [P1, P2] = Zaseknuta_Zaloha("data");
   Beh("0000-00-00 00:00:00", 3600, P1, P2);
+  test::Zapsat(Adresar / "viset", "");  // each backup started again hangs before its record
   Sledovat(false);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
-  ASSERT_EQ(OK().size(), 6u);
-  Dockat_Startu();
-  ASSERT_TRUE(std::filesystem::remove(Adresar / "spusteno.txt"));
+  ASSERT_EQ(OK().size(), 6u) << (Chyby().empty() ? "" : Chyby()[0]);
+  EXPECT_TRUE(Pockat_Na_Konec(P1));
+  auto Spustena = [&] {
+    int64_t Zaloha_Pid = 0, Kopie_Pid = 0;
+    std::istringstream(test::Dockat_Obsahu(Adresar / "visi.txt")) >> Zaloha_Pid >> Kopie_Pid;
+    std::filesystem::rename(Adresar / "visi.txt", Adresar / "visi_drive.txt");
+    return std::make_pair(Zaloha_Pid, Kopie_Pid);
+  };
+  const auto [B1, K1] = Spustena();
+  ASSERT_GT(B1, 0) << "the backup was not started";
+  auto U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1001");
 
-  // The started backup has not written its record yet: the old one is still the newest.
-  Ted += 59000;
-  Okno->Timer_AktivityTimer();
-  EXPECT_EQ(OK().size(), 6u);
-  EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
-  EXPECT_TRUE(Chyby().empty());
-
-  // A limit later it still has not: the restart is repeated.
-  Ted += 1000;
-  Okno->Timer_AktivityTimer();
-  const auto Log = OK();
-  ASSERT_EQ(Log.size(), 12u);
+  // It is the run now: within the limit of its start nothing is done; a limit after it,
+  // with no record of its own and no activity, it is ended with its copy tool and the
+  // backup started once more. A further start is a line of the course log, no event.
+  for (int i = 0; i < 6; ++i) {
+    Ted_ms += 10000;
+    Okno->Timer_AktivityTimer();
+    if (i < 5) EXPECT_TRUE(Proces_Bezi(B1)) << i;
+  }
+  EXPECT_TRUE(Pockat_Na_Konec(B1));
+  EXPECT_TRUE(Pockat_Na_Konec(K1));
+  const auto [B2, K2] = Spustena();
+  ASSERT_GT(B2, 0);
+  auto Log = OK();
+  ASSERT_EQ(Log.size(), 13u);
+  EXPECT_EQ(Log[7], "    -> ukončení aplikace Trivasto.exe: PID = " + std::to_string(B1));
+  EXPECT_EQ(Log[8], "    -> ukončení aplikace Trivasto.exe: OK");
+  EXPECT_EQ(Log[9], "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(K1));
+  EXPECT_EQ(Log[10], "    -> ukončení aplikace RoboCopy.exe: OK");
   EXPECT_EQ(Log[11], "Spouštím aplikaci Trivasto.exe / DATA");
+  EXPECT_EQ(Log[12], "Záloha DATA spuštěna znovu, 2. pokus z 2 (TRIVASTO.EXE, PID " + std::to_string(B2) + ")...");
+  EXPECT_TRUE(Udalosti().empty());
+
+  // Both starts used: a limit later one error and event 1010, nothing more started, and
+  // the last backup left as it is; later checks add nothing.
+  for (int i = 0; i < 9; ++i) {
+    Ted_ms += 10000;
+    Okno->Timer_AktivityTimer();
+  }
+  const std::string Vzdano = "Záloha DATA byla spuštěna znovu 2krát a stále je nečinná; znovu ji již nespouštím...";
+  EXPECT_EQ(Chyby(), (std::vector<std::string>{Vzdano}));
+  U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1010");
+  EXPECT_EQ(U[0].at("PRIORITY"), "3");
+  EXPECT_EQ(U[0].at("MESSAGE"), Vzdano);
+  EXPECT_EQ(OK().size(), 13u);
+  EXPECT_TRUE(Proces_Bezi(B2));
+  EXPECT_FALSE(std::filesystem::exists(Adresar / "visi.txt"));
+
+  // A record of its own appears and hangs: a new hang with its own count, its processes
+  // named by the record; the backup that ends at once leaves nothing to end the next time.
+  std::filesystem::remove(Adresar / "viset");
+  Beh("0000-00-00 00:00:00", 3600, B2, K2);
+  for (int i = 0; i < 7; ++i) {
+    Ted_ms += 10000;
+    Okno->Timer_AktivityTimer();
+  }
+  EXPECT_TRUE(Pockat_Na_Konec(B2));
+  EXPECT_TRUE(Pockat_Na_Konec(K2));
+  Log = OK();
+  ASSERT_EQ(Log.size(), 19u);
+  EXPECT_EQ(Log[15], "    -> ukončení aplikace Trivasto.exe: OK");
+  EXPECT_EQ(Log[18], "Spouštím aplikaci Trivasto.exe / DATA");
+  U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1001");
+  EXPECT_NE(U[0].at("MESSAGE").find("; její procesy jsem ukončil a spustil ji znovu"), std::string::npos);
   Dockat_Startu();
-  EXPECT_TRUE(std::filesystem::exists(Adresar / "spusteno.txt"));
+  for (int i = 0; i < 6; ++i) {
+    Ted_ms += 10000;
+    Okno->Timer_AktivityTimer();
+  }
+  Log = OK();
+  ASSERT_EQ(Log.size(), 25u);
+  EXPECT_EQ(Log[24], "Záloha DATA spuštěna znovu, 2. pokus z 2 (TRIVASTO.EXE, PID " +
+                          Log[24].substr(Log[24].rfind(' ') + 1));
+  EXPECT_EQ(Log[21], "    -> ukončení aplikace Trivasto.exe: ERROR");  // already gone
+  EXPECT_TRUE(Udalosti().empty());
+}
+
+TEST_F(Hlidac, StartsOfAHangThatEndsAtOnceAreSaidTruthfully) {
+  // The run's processes are gone already: the event does not say they were ended.
+  Beh("0000-00-00 00:00:00", 3600, 0, 0);
+  Sledovat(false);
+  Odsledovat();
+  Okno->Timer_AktivityTimer();
+  const auto U = Udalosti();
+  ASSERT_EQ(U.size(), 1u);
+  EXPECT_EQ(U[0].at("TRIVASTO_UDALOST"), "1001");
+  EXPECT_NE(U[0].at("MESSAGE").find("; její procesy již neběžely, spustil jsem ji znovu (TRIVASTO.EXE, PID "),
+            std::string::npos)
+      << U[0].at("MESSAGE");
 }
 
 TEST_F(Hlidac, RunsProcessThatCannotBeEndedGetsNoSecondBackupBesideIt) {
@@ -665,13 +848,14 @@ TEST_F(Hlidac, RunsProcessThatCannotBeEndedGetsNoSecondBackupBesideIt) {
   Limit_Konce_ms = 300;
   for (const auto& P : Pripady) {
     SCOPED_TRACE(P.Odpoved);
-    Okno->Odklad = false;  // each case's hang as the first
+    Okno->Sledovani = TSledovani();  // each case's hang as the first
     for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
       std::filesystem::remove(Adresar / Soubor);
     Ukoncit_Proces_Behu = [&](platforma::TProces&) { return P.Odpoved; };
     const auto [P1, P2] = Zaseknuta_Zaloha("data");
     Beh("0000-00-00 00:00:00", 3600, P1, P2);
     Sledovat(false);
+    Odsledovat();
     Okno->Timer_AktivityTimer();
 
     EXPECT_TRUE(Proces_Bezi(P1));
@@ -729,47 +913,34 @@ TEST_F(Hlidac, RunsBackupIsFoundWhateverClockWroteTheRunsStartAndAFreshRunIsNotI
   EXPECT_EQ(OK().size(), 6u);  // nothing ended
 }
 
-TEST_F(Hlidac, RestartedBackupThatWritesNoRecordIsNeverJoinedByASecond) {
-  int64_t Ted = 1000000;
-  Monotonni_ms = [&] { return Ted; };
+TEST_F(Hlidac, BackupOfTheJobThatRunsBesideTheHungRecordIsNeverJoinedByASecond) {
+  // A backup of the job that the watchdog did not start runs (started by hand, with a
+  // further argument): the hung record's processes are ended, none is started beside it,
+  // and the error line names it once per limit.
   const auto [P1, P2] = Zaseknuta_Zaloha("data");
   Beh("0000-00-00 00:00:00", 3600, P1, P2);
-  test::Zapsat(Adresar / "viset", "");  // the backup started again hangs before its record
+  test::Zapsat(Adresar / "viset", "");
+  const int64_t Jina = Spustit("Trivasto.exe", "data /ruce");
+  ASSERT_FALSE(test::Dockat_Obsahu(Adresar / "visi.txt").empty());
+  std::filesystem::rename(Adresar / "visi.txt", Adresar / "visi_drive.txt");
+  std::filesystem::remove(Adresar / "spusteno.txt");
   Sledovat(false);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
-  ASSERT_EQ(OK().size(), 6u) << (Chyby().empty() ? "" : Chyby()[0]);
-  const std::string Visi = test::Dockat_Obsahu(Adresar / "visi.txt");
-  ASSERT_FALSE(Visi.empty()) << "the backup was not started";
-  const int64_t Novy = std::stoll(Visi);
-  ASSERT_TRUE(std::filesystem::remove(Adresar / "spusteno.txt"));
-
-  // Within the limit since that start, a newer hung record with ids of its own (a server
-  // that serves fresh ids) is not acted on either.
-  Ted += 30000;
-  Beh("0000-00-00 00:00:00", 3600, 0, 0);
-  Okno->Timer_AktivityTimer();
-  EXPECT_EQ(OK().size(), 6u);
-
-  // A limit after the start the hang is acted on, but the started backup lives: no
-  // second one, and the error line names it, once per limit.
+  EXPECT_TRUE(Pockat_Na_Konec(P1));
   const std::string Jiz_Bezi =
-      "Záloha DATA již běží (TRIVASTO.EXE, PID " + std::to_string(Novy) + "); zálohu znovu nespouštím...";
-  Ted += 31000;
-  Okno->Timer_AktivityTimer();
-  EXPECT_EQ(OK().size(), 9u);  // the record's lines, no start
+      "Záloha DATA již běží (TRIVASTO.EXE, PID " + std::to_string(Jina) + "); zálohu znovu nespouštím...";
+  EXPECT_EQ(OK().size(), 5u);  // the record's lines, no start
   EXPECT_EQ(Chyby(), (std::vector<std::string>{Jiz_Bezi}));
-  for (int i = 0; i < 3; ++i) {
-    Ted += 10000;
+  // That backup gets a limit; then the hang is acted on again, and refused again.
+  for (int i = 0; i < 6; ++i) {
+    Ted_ms += 10000;
     Okno->Timer_AktivityTimer();
   }
-  EXPECT_EQ(Chyby().size(), 1u);
-  Ted += 60000;
-  Okno->Timer_AktivityTimer();
-  EXPECT_EQ(Chyby(), (std::vector<std::string>{Jiz_Bezi, Jiz_Bezi}));
+  const auto Log = Chyby();
+  EXPECT_EQ(std::count(Log.begin(), Log.end(), Jiz_Bezi), 2);
   EXPECT_FALSE(std::filesystem::exists(Adresar / "spusteno.txt"));
-  EXPECT_TRUE(Proces_Bezi(Novy));
-  const auto Log = OK();
-  EXPECT_EQ(std::count(Log.begin(), Log.end(), "Spouštím aplikaci Trivasto.exe / DATA"), 1);
+  EXPECT_TRUE(Proces_Bezi(Jina));
 }
 
 TEST_F(Hlidac, RecordThatChangesBeforeTheEndEndsNothingAndStartsNothing) {
@@ -781,17 +952,21 @@ TEST_F(Hlidac, RecordThatChangesBeforeTheEndEndsNothingAndStartsNothing) {
       {"another run", "insert into trivasto_log (pc, data_name, ukonceno, posledni_aktivita) "
                       "values ('pc1', 'data', '0000-00-00 00:00:00', now() - interval 1 day)"},
   };
+  const auto Zaznamenat = Pauza;
   for (const auto& [Nazev, Zmena] : Pripady) {
     SCOPED_TRACE(Nazev);
     std::filesystem::remove(Adresar / "OK.log");
     test::Provest(Relace, "delete from trivasto_log");
     const auto [P1, P2] = Zaseknuta_Zaloha("data");
     Beh("0000-00-00 00:00:00", 3600, P1, P2);
+    Pauza = Zaznamenat;
+    Okno->Sledovani = TSledovani();
+    Sledovat(false);
+    Odsledovat();
     // The backup writes while the window shows the idle time.
     Pauza = [&, Zmena = Zmena](int) {
       if (Q(*Okno).Label_Status->text().startsWith("Poslední aktivita")) test::Provest(Relace, Zmena);
     };
-    Sledovat(false);
     Okno->Timer_AktivityTimer();
     EXPECT_EQ(OK(), (std::vector<std::string>{"Záznam zálohy DATA se mezitím změnil, nic neukončuji..."}));
     EXPECT_TRUE(Proces_Bezi(P1));
@@ -813,6 +988,7 @@ TEST_F(Hlidac, RunsProcessThatOutlivesItsEndIsHeldAndNothingStartsWhileItLives) 
   };
   Beh("0000-00-00 00:00:00", 3600, P1, P2);
   Sledovat(false);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
   EXPECT_TRUE(Pockat_Na_Konec(P1));
   ASSERT_EQ(OK().size(), 5u);
@@ -820,8 +996,11 @@ TEST_F(Hlidac, RunsProcessThatOutlivesItsEndIsHeldAndNothingStartsWhileItLives) 
   EXPECT_EQ(Chyby()[0], "Proces ROBOCOPY.EXE (PID " + std::to_string(P2) +
                             ") zálohy DATA nelze ukončit: proces po 1 s stále běží; zálohu znovu nespouštím...");
 
-  // The newest record now names nothing of it: the copy tool is still held.
+  // The newest record now names nothing of it: once that record is watched for the
+  // limit, the copy tool is still held.
   Beh("0000-00-00 00:00:00", 3600, 0, 0);
+  Ted_ms += 10000;
+  Odsledovat();
   Okno->Timer_AktivityTimer();
   ASSERT_EQ(Chyby().size(), 2u);
   EXPECT_EQ(Chyby()[1], "Proces ROBOCOPY.EXE (PID " + std::to_string(P2) +
@@ -832,6 +1011,7 @@ TEST_F(Hlidac, RunsProcessThatOutlivesItsEndIsHeldAndNothingStartsWhileItLives) 
   // Once it is gone, the backup starts.
   kill(static_cast<pid_t>(P2), SIGKILL);
   ASSERT_TRUE(Pockat_Na_Konec(P2));
+  Ted_ms += 10000;
   Okno->Timer_AktivityTimer();
   EXPECT_EQ(OK().back(), "Spouštím aplikaci Trivasto.exe / DATA");
   Dockat_Startu();
@@ -844,6 +1024,7 @@ TEST_F(Hlidac, ProcessThatCannotBeExaminedGetsNoSecondBackupBesideIt) {
   Otevrit_Proces_Behu = [](int64_t, platforma::TProces&) { return 1; };
   Beh("0000-00-00 00:00:00", 3600, P1, P2);
   Sledovat(false);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
   EXPECT_TRUE(Proces_Bezi(P1));
   EXPECT_TRUE(Proces_Bezi(P2));
@@ -859,8 +1040,7 @@ TEST_F(Hlidac, ProcessThatCannotBeExaminedGetsNoSecondBackupBesideIt) {
 // ---- the events ----
 
 TEST_F(Hlidac, RecoveredHangGivesOneEventWithItsFieldsAndRunsTheCommandOnce) {
-  int64_t Ted = 1000000;
-  Monotonni_ms = [&] { return Ted; };
+  int64_t& Ted = Ted_ms;
   const std::filesystem::path Vystup = Adresar / "prikaz.txt";
   Prikaz_Pri_Udalosti = Utf8_Na_Cp1250(
       "printf '%s|%s|%s|%s|%s\\n' \"$TRIVASTO_UDALOST\" \"$TRIVASTO_ZALOHA\" \"$TRIVASTO_POCITAC\" "
@@ -868,6 +1048,7 @@ TEST_F(Hlidac, RecoveredHangGivesOneEventWithItsFieldsAndRunsTheCommandOnce) {
   const auto [P1, P2] = Zaseknuta_Zaloha("data");
   Beh("0000-00-00 00:00:00", 3600, P1, P2);
   Sledovat(false);
+  Odsledovat();
   Okno->Timer_AktivityTimer();
   ASSERT_EQ(OK().size(), 6u) << (Chyby().empty() ? "" : Chyby()[0]);
   EXPECT_TRUE(Pockat_Na_Konec(P1));
@@ -903,15 +1084,15 @@ TEST_F(Hlidac, RecoveredHangGivesOneEventWithItsFieldsAndRunsTheCommandOnce) {
 }
 
 TEST_F(Hlidac, FailedRecoveryGivesOneEventAcrossTheChecksThatMeetIt) {
-  int64_t Ted = 1000000;
-  Monotonni_ms = [&] { return Ted; };
+  int64_t& Ted = Ted_ms;
   Ukoncit_Proces_Behu = [](platforma::TProces&) { return 2; };  // the system refuses
   const auto [P1, P2] = Zaseknuta_Zaloha("data");
   Beh("0000-00-00 00:00:00", 3600, P1, P2);
   Sledovat(false);
+  Odsledovat();
   for (int i = 0; i < 3; ++i) {
     Okno->Timer_AktivityTimer();
-    Ted += 61000;
+    Ted += 10000;
   }
   const auto U = Udalosti();
   ASSERT_EQ(U.size(), 1u);
@@ -927,6 +1108,7 @@ TEST_F(Hlidac, CommandThatFailsGivesOneErrorLineAndTheWatchGoesOn) {
   Prikaz_Pri_Udalosti = "exit 5";
   Beh("0000-00-00 00:00:00", 3600, 0, 0);
   Sledovat(true);  // a remote job's hang: observed only
+  Odsledovat();
   Okno->Timer_AktivityTimer();
   const auto U = Udalosti();
   ASSERT_EQ(U.size(), 1u);
@@ -937,8 +1119,7 @@ TEST_F(Hlidac, CommandThatFailsGivesOneErrorLineAndTheWatchGoesOn) {
 }
 
 TEST_F(Hlidac, DatabaseOutageBeyondTheLimitGivesOneEventAndOneWhenItAnswers) {
-  int64_t Ted = 1000000;
-  Monotonni_ms = [&] { return Ted; };
+  int64_t& Ted = Ted_ms;
   Beh("0000-00-00 00:00:00", 5, 0, 0);
   Sledovat(false);
   test::Provest(Relace, "rename table trivasto_log to trivasto_log_pryc");

@@ -21,7 +21,8 @@
 namespace test::hlidac {
 
 // Started while the mark "cekat" lies beside it, the script takes the mark, starts its copy
-// tool (with the mark "pres_sh", through a command interpreter it starts), notes both ids
+// tool (with the mark "pres_sh", through a command interpreter it starts; with the file
+// "kopie_zdroj" with the folder it names among its parameters), notes both ids
 // in beh.txt and hangs; otherwise it runs Jinak (shell lines: a backup started again by
 // the watchdog).
 inline std::string Skript_Zalohy(const std::string& Jinak) {
@@ -32,6 +33,10 @@ inline std::string Skript_Zalohy(const std::string& Jinak) {
          "    sh -c '\"$1/RoboCopy.exe\" 300 & echo $! > \"$1/k.tmp\"; mv \"$1/k.tmp\" \"$1/k.txt\"; "
          "wait' sh \"$D\" &\n"
          "    while [ ! -e \"$D/k.txt\" ]; do sleep 0.05; done; K=$(cat \"$D/k.txt\"); rm \"$D/k.txt\"\n"
+         "  elif [ -e \"$D/kopie_zdroj\" ]; then\n"
+         // As robocopy is started: the job's source and target among its parameters (the
+         // copy tool is then a command interpreter under that name).
+         "    \"$D/RoboCopy.exe\" -c 'sleep 300; :' robocopy \"$(cat \"$D/kopie_zdroj\")\" /zaloha/cil & K=$!\n"
          "  else\n"
          "    \"$D/RoboCopy.exe\" 300 & K=$!\n"
          "  fi\n"

@@ -86,16 +86,39 @@ TEST_F(Procesy, OpenedProcessTellsItsProgramCommandLineParentAndAgeAndIsEndedThr
 
   // Started by this process, after it: as the copy tool of a run whose backup this is.
   const std::string Program = test::Nazev_Programu_Testu();
-  EXPECT_TRUE(Je_Kopie_Behu(Potomek, Program, &Ja, {}));
-  EXPECT_FALSE(Je_Kopie_Behu(Ja, Program, &Potomek, {}));
-  EXPECT_FALSE(Je_Kopie_Behu(Potomek, "ROBOCOPY.EXE", &Ja, {}));
-  // Without its parent: the run's when it has run since before the run's last activity.
-  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {}));
-  EXPECT_TRUE(Je_Kopie_Behu(Ja, Program, nullptr, {-1, Ja.Vek_ms / 2}));
-  EXPECT_TRUE(Je_Kopie_Behu(Ja, Program, nullptr, {-1, Ja.Vek_ms + Tolerance_Veku_ms - 100}));
-  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {-1, Potomek.Vek_ms + Tolerance_Veku_ms + 5000}));
-  // As a run's backup application: two parameters are not one naming the job.
+  EXPECT_TRUE(Je_Kopie_Behu(Potomek, Program, &Ja, {}, {}));
+  EXPECT_FALSE(Je_Kopie_Behu(Ja, Program, &Potomek, {}, {}));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, "ROBOCOPY.EXE", &Ja, {}, {}));
+  // Without the run's backup (its parent is another program): the run's only when it has
+  // run since before the run's last activity and copies the job's folders, here its
+  // filter standing in for a folder.
+  const std::string Slozka = Potomek.Argumenty[1];
+  const TZaloha_Kopie Nase{"TRIVASTO.EXE", "/jinde", Slozka};
+  EXPECT_TRUE(Je_Kopie_Behu(Potomek, Program, nullptr, {-1, 0}, Nase));
+  EXPECT_TRUE(Je_Kopie_Behu(Potomek, Program, nullptr, {-1, 0}, {"TRIVASTO.EXE", Slozka + "/", ""}));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {-1, 0}, {"TRIVASTO.EXE", "/jinde", ""}));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {-1, 0}, {}));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {}, Nase));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr,
+                             {-1, Potomek.Vek_ms + Tolerance_Veku_ms + 5000}, Nase));
+  // Its parent a living backup application that is not the run's (this program standing
+  // in for another job's backup): never the run's, whatever its age and folders.
+  const TZaloha_Kopie Cizi{Velka_Pismena(Program), Slozka, Slozka};
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, nullptr, {-1, 0}, Cizi));
+  EXPECT_FALSE(Je_Kopie_Behu(Potomek, Program, &Potomek, {-1, 0}, Cizi));
+  EXPECT_TRUE(Je_Kopie_Behu(Potomek, Program, &Ja, {-1, 0}, Cizi));
+  // The copy tools this process started, held for ending.
+  std::vector<platforma::TProces> Kopie;
+  Kopie_Spustene(Ja, Program, Velka_Pismena(Program), Kopie);
+  ASSERT_EQ(Kopie.size(), 1u);
+  EXPECT_EQ(Kopie[0].Pid, pid);
+  EXPECT_NE(Kopie[0].Drzeni, -1);
+  Kopie.clear();
+  Kopie_Spustene(Potomek, Program, Velka_Pismena(Program), Kopie);
+  EXPECT_TRUE(Kopie.empty());
+  // As a run's backup application: its first parameter names the job, whatever follows.
   EXPECT_FALSE(Je_Zaloha_Behu(Potomek, Program, "DATA", {}));
+  EXPECT_TRUE(Je_Zaloha_Behu(Potomek, Program, "--GTEST_FILTER=POMOCNYPROCES.disabled_ceka", {}));
 
   // The list of the program's processes names the second one, with its command line.
   std::vector<platforma::TProces> Seznam;

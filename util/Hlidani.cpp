@@ -1,0 +1,67 @@
+#include "util/Hlidani.h"
+
+#include <cstdlib>
+
+void Kontrola_Selhala(TSledovani& S) {
+  S.Od_ms = -1;
+  S.Posledni_ms = -1;
+}
+
+TZacatek_Sledovani Kontrola_Uspela(TSledovani& S, const TPozorovani& P, int64_t Ted_ms,
+                                   int64_t Stena_ms) {
+  const std::string Otisk = P.Ma_Zaznam ? P.Otisk : std::string();
+  TZacatek_Sledovani Zacatek = TZacatek_Sledovani::Zadny;
+  if (S.Videno && Otisk != S.Otisk) {
+    Zacatek = TZacatek_Sledovani::Zmena;
+    // The run showed life, or another record is the newest: a new hang, if any, gets its
+    // own starts.
+    S.Pokusy = 0;
+    S.Vzdano = false;
+    if (S.Spustena && P.Ma_Zaznam && P.Id != S.Zaznam_Pri_Startu) S.Spustena = false;
+  } else if (S.Od_ms < 0 || S.Posledni_ms < 0) {
+    Zacatek = TZacatek_Sledovani::Prvni;
+  } else if (Ted_ms - S.Posledni_ms > Max_Mezera_Kontrol_ms || Ted_ms < S.Posledni_ms) {
+    Zacatek = TZacatek_Sledovani::Mezera;
+  } else if (std::llabs((Stena_ms - S.Posledni_Stena_ms) - (Ted_ms - S.Posledni_ms)) >
+             Max_Skok_Hodin_ms) {
+    Zacatek = TZacatek_Sledovani::Skok_Hodin;
+  }
+  if (Zacatek != TZacatek_Sledovani::Zadny) S.Od_ms = Ted_ms;
+  S.Videno = true;
+  S.Otisk = Otisk;
+  S.Posledni_ms = Ted_ms;
+  S.Posledni_Stena_ms = Stena_ms;
+  return Zacatek;
+}
+
+int64_t Sledovano_ms(const TSledovani& S, int64_t Ted_ms) {
+  return S.Od_ms < 0 || Ted_ms < S.Od_ms ? 0 : Ted_ms - S.Od_ms;
+}
+
+TRozhodnuti Rozhodnout(const TSledovani& S, const TPozorovani& P, int64_t Ted_ms, int64_t Limit_s,
+                       bool Vzdalena, int Pocet_Pokusu) {
+  if (!P.Ma_Zaznam) return TRozhodnuti::Bez_Zaznamu;
+  if (P.Skoncil) return TRozhodnuti::Skoncil;
+  if (P.Necinnost_s < Limit_s) return TRozhodnuti::Aktivni;
+  // Idle by the record alone proves nothing: the backup cannot write while the database
+  // is away, while this computer stands still, or when the server's clock has jumped.
+  if (S.Od_ms < 0 || Sledovano_ms(S, Ted_ms) < Limit_s * 1000) return TRozhodnuti::Sleduje;
+  if (Vzdalena) return TRozhodnuti::Vzdalena;
+  if (S.Vzdano) return TRozhodnuti::Vzdano;
+  if (S.Pokusy >= Pocet_Pokusu) return TRozhodnuti::Vzdat;
+  return TRozhodnuti::Obnovit;
+}
+
+void Zaloha_Spustena(TSledovani& S, const std::string& Id_Zaznamu, int64_t Ted_ms) {
+  ++S.Pokusy;
+  S.Spustena = true;
+  S.Zaznam_Pri_Startu = Id_Zaznamu;
+  if (S.Od_ms >= 0) S.Od_ms = Ted_ms;
+}
+
+void Start_Neproveden(TSledovani& S, bool Pocita, int64_t Ted_ms) {
+  if (Pocita) ++S.Pokusy;
+  if (S.Od_ms >= 0) S.Od_ms = Ted_ms;
+}
+
+void Spustena_Skoncila(TSledovani& S) { S.Spustena = false; }

@@ -1,0 +1,90 @@
+#pragma once
+// What the watchdog decides at each check of its job's newest run, apart from the window
+// and the timer that carry it out. A run is hung only when its record has been idle for
+// the limit and the watchdog has itself watched that record stay unchanged for the whole
+// limit, through checks that succeeded, came at most a few intervals apart and saw this
+// computer's clocks agree. The backup the watchdog started is the run until a record of
+// its own appears, and one hang gets a bounded number of starts.
+//
+// Everything here is plain data and arithmetic: the check reads, decides here, and
+// carries the decision out; a dry run asks the same functions.
+
+#include <cstdint>
+#include <string>
+
+// The interval of the checks, and how far apart two checks may come before the watch of
+// the run begins anew (this computer or the watchdog paused or asleep, a check that
+// hung on the network).
+inline constexpr int64_t Interval_Kontrol_ms = 10000;
+inline constexpr int64_t Max_Mezera_Kontrol_ms = 3 * Interval_Kontrol_ms;
+// How far this computer's wall clock may move against its monotonic clock between two
+// checks before it counts as a step (a time sync, a sleep the monotonic clock did not
+// count): the watch then begins anew.
+inline constexpr int64_t Max_Skok_Hodin_ms = 5000;
+// How many times one hang is started again when nothing is set.
+inline constexpr int Vychozi_Pocet_Pokusu = 3;
+
+// One read of the newest run record that succeeded.
+struct TPozorovani {
+  bool Ma_Zaznam = false;  // a record was found
+  std::string Id;          // its id
+  // What changes when the run shows life: start, end, process ids, last activity, id.
+  std::string Otisk;
+  bool Skoncil = false;       // the run has ended
+  int64_t Necinnost_s = 0;    // idle seconds, as the database server counts them
+};
+
+// What the watchdog has watched of its job, kept from check to check.
+struct TSledovani {
+  bool Videno = false;      // Otisk holds the record last seen
+  std::string Otisk;        // the record last seen (TPozorovani::Otisk; empty: no record)
+  int64_t Od_ms = -1;       // since when (monotonic) it has been watched unchanged; -1 not watched
+  int64_t Posledni_ms = -1;     // the last check that succeeded (monotonic); -1 none
+  int64_t Posledni_Stena_ms = 0;  // this computer's wall clock at it
+  // The backup the watchdog started: the run until a record of its own appears.
+  bool Spustena = false;
+  std::string Zaznam_Pri_Startu;  // the id of the newest record when it was started
+  int Pokusy = 0;       // starts of this hang
+  bool Vzdano = false;  // the bound was reached and said
+};
+
+// Why the watch of the run begins anew at a check (Zacatek none: it goes on).
+enum class TZacatek_Sledovani { Zadny, Prvni, Zmena, Mezera, Skok_Hodin };
+
+// A check that failed to read the record: the watch begins anew at the next one that
+// succeeds. What was seen before stays, so the count of starts goes on.
+void Kontrola_Selhala(TSledovani& S);
+
+// A check that read the record at Ted_ms (monotonic) and Stena_ms (wall clock). A newer
+// record than the one the started backup found, or new activity, begins a new count of
+// starts; a newer record ends the started backup's standing as the run.
+TZacatek_Sledovani Kontrola_Uspela(TSledovani& S, const TPozorovani& P, int64_t Ted_ms,
+                                   int64_t Stena_ms);
+
+enum class TRozhodnuti {
+  Bez_Zaznamu,  // no record of the job: nothing to do
+  Skoncil,      // the run has ended: the watch ends
+  Aktivni,      // not idle for the limit by its record
+  Sleduje,      // idle by its record, but not yet watched unchanged for the whole limit
+  Vzdalena,     // a remote job that hangs: said, and the watch ends
+  Obnovit,      // end the run's processes and start the backup again
+  Vzdat,        // the starts of this hang are used up: say so once
+  Vzdano,       // said already: nothing more until a newer record or new activity
+};
+
+// The decision of a check, after Kontrola_Uspela. Limit_s is the inactivity limit in
+// seconds; Pocet_Pokusu the starts one hang gets.
+TRozhodnuti Rozhodnout(const TSledovani& S, const TPozorovani& P, int64_t Ted_ms, int64_t Limit_s,
+                       bool Vzdalena, int Pocet_Pokusu);
+
+// How long the run has been watched unchanged at Ted_ms; 0 when not watched.
+int64_t Sledovano_ms(const TSledovani& S, int64_t Ted_ms);
+
+// The backup was started again at Ted_ms while record Id_Zaznamu was the newest: one
+// start more for this hang, and the watch of it begins anew from the start.
+void Zaloha_Spustena(TSledovani& S, const std::string& Id_Zaznamu, int64_t Ted_ms);
+// A start failed, or was refused because a backup of the job lives: that too waits a
+// whole limit before the next, so it counts as one of the hang's starts when Pocita.
+void Start_Neproveden(TSledovani& S, bool Pocita, int64_t Ted_ms);
+// The started backup has ended or is no longer watched as the run.
+void Spustena_Skoncila(TSledovani& S);
