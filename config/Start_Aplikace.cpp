@@ -1,7 +1,11 @@
 #include "config/Start_Aplikace.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <thread>
 
 #include "config/IniSoubor.h"
 #include "log/Logovani.h"
@@ -50,9 +54,9 @@ void Nastavit_Titulek(TOkno* Okno, const std::string& Nazev_Zalohy) {
 
 // The error box of the start-up: closes itself after 5 seconds; the process then ends
 // without the shut-down sequence.
-[[noreturn]] void Zprava_A_Konec(const std::string& Text) {
+[[noreturn]] void Zprava_A_Konec(const std::string& Text, int32_t Kod = 0) {
   MessageDlgCZ(Text, Zprava_Chyba, Tlacitko_OK, Vysledek_OK, 5, 0);
-  Ukoncit_Aplikaci(0);
+  Ukoncit_Aplikaci(Kod);
 }
 
 // The single-instance mark of each program of the family and what a second copy does.
@@ -63,8 +67,9 @@ void Test_Instance(TOkno* Okno, const std::string& Nazev_Zalohy) {
   if (Aplikace == APLIKACE_TRIVASTO) {
     Instance = "aoodsus_" + Aplikace + "_" + Nazev_Zalohy + "_ddoo5dr";
     Zprava = CZ("Trivasto ") + Nazev_Zalohy + CZ(" právě běží...");
-  } else if (Aplikace == APLIKACE_HLIDAC) {
-    Instance = "aaauyr45fkoo_" + Aplikace + "_" + Nazev_Zalohy + "_ssj85fso";
+  } else if (Aplikace == APLIKACE_HLIDAC || Program_Je_Hlidac) {
+    // One watchdog per job and computer, whatever its program file is called.
+    Instance = std::string("aaauyr45fkoo_") + APLIKACE_HLIDAC + "_" + Nazev_Zalohy + "_ssj85fso";
     Zprava.clear();  // a second watchdog of the job ends quietly
   } else if (Aplikace == APLIKACE_VELIKOST) {
     Instance = "apodpszzemn_ew5_" + Aplikace + "_" + Nazev_Zalohy + "ss45,6";
@@ -131,26 +136,62 @@ void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   T_Instalace_Software_Tesk_Ombrel::Instalovat({}, "trivasto");
 
   Nacti_Nastaveni_SQL();
+  const bool Hlidac = Aplikace == APLIKACE_HLIDAC || Program_Je_Hlidac;
   std::string Chyba;
-  const int32_t Vysledek = SQL_Otevrit(SQL, Ini.Databaze.Host, Ini.Databaze.User,
-                                       Ini.Databaze.Heslo, Ini.Databaze.Database, 3306, Chyba);
-  if (Vysledek == 0) return;
+  auto Otevrit = [&] {
+    return SQL_Otevrit(SQL, Ini.Databaze.Host, Ini.Databaze.User, Ini.Databaze.Heslo,
+                       Ini.Databaze.Database, 3306, Chyba);
+  };
   // Without a connection attempt (no database name, no client library) the library has
   // no error text of its own; the opening's text stands in.
-  const std::string Text_Chyby =
-      (Vysledek == 11 || Vysledek == 100) ? Chyba : SQL_Text_Chyby(SQL);
+  auto Text_Chyby = [&](int32_t Vysledek) {
+    return (Vysledek == 11 || Vysledek == 100) ? Chyba : SQL_Text_Chyby(SQL);
+  };
   const std::string Zprava =
       CZ("Řídící databázi \"") + Ini.Databaze.Database + CZ("\" se nepodařilo otevřít...");
-  Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby + ")"));
-  if (Aplikace == APLIKACE_HLIDAC || Program_Je_Hlidac) {
+  int32_t Vysledek = Otevrit();
+  if (Vysledek != 0 && Hlidac && Vysledek != 11 && Vysledek != 100) {
+    // A server restarting, a network not up yet, too many connections while many backups
+    // start: the watchdog waits for the database as its checks do, a try about every ten
+    // seconds (spread, so that watchdogs started together do not knock together), for
+    // the inactivity limit, a minute at least. A setting that cannot work (no database
+    // name, no client library) is not waited for.
+    const int64_t Limit_ms = std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000;
+    Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby(Vysledek) + CZ("); zkouším to znovu do ") +
+                                             std::to_string(Limit_ms / 1000) + " s..."));
+    const auto Od = std::chrono::steady_clock::now();
+    std::mt19937 Nahoda(std::random_device{}());
+    std::uniform_int_distribution<int> Rozptyl(5000, 15000);
+    auto Uplynulo_ms = [&] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Od)
+          .count();
+    };
+    while (Vysledek != 0 && Uplynulo_ms() < Limit_ms) {
+      const auto Dalsi = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(std::min<int64_t>(Rozptyl(Nahoda), Limit_ms - Uplynulo_ms()));
+      while (std::chrono::steady_clock::now() < Dalsi) {
+        Zpracovat_Zpravy();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      SQL_Zavrit(SQL);
+      Vysledek = Otevrit();
+    }
+    if (Vysledek == 0)
+      Log_Zapsat(Log_OK, CZ("Řídící databáze \"") + Ini.Databaze.Database + CZ("\" otevřena po ") +
+                             std::to_string(Uplynulo_ms() / 1000) + " s...");
+  }
+  if (Vysledek == 0) return;
+  Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby(Vysledek) + ")"));
+  if (Hlidac) {
     TUdalost U;
     U.Druh = Udalost_Start_Selhal;
-    U.Text = Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby + ")");
+    U.Text = Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby(Vysledek) + ")");
     U.Zaloha = Nazev_Zalohy;
     U.Pocitac = Pocitac;
     Ohlasit_Udalost(U);
   }
-  Zprava_A_Konec(Zprava);
+  // The watchdog's watch could not start: a code the Task Scheduler shows.
+  Zprava_A_Konec(Zprava, Hlidac ? Kod_Bez_Databaze : 0);
 }
 
 void Konec_Aplikace(TOkno* Hlavni_Okno) {

@@ -20,3 +20,5 @@ void Nacti_Nastaveni_SQL();
 // Ends the process at once with Kod, without the shut-down sequence: for a program that
 // may not run. Log files are closed after every line, so nothing is lost.
 [[noreturn]] void Ukoncit_Aplikaci(int32_t Kod);
+// The watchdog's exit code when the control database could not be opened within its wait.
+inline constexpr int32_t Kod_Bez_Databaze = 3;

@@ -285,3 +285,18 @@ int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava) {
   if (Vysledek != 0) Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava));
   return Vysledek;
 }
+
+bool Host_Je_Tento_Pocitac(const std::string& Host) {
+  std::string H = Velka_Pismena(Host);
+  while (!H.empty() && (H.back() == ' ' || H.back() == '.')) H.pop_back();
+  while (!H.empty() && H.front() == ' ') H.erase(0, 1);
+  if (H.size() > 2 && H.front() == '[' && H.back() == ']') H = H.substr(1, H.size() - 2);
+  if (H.empty() || H == "LOCALHOST" || H == "::1" || H == "0:0:0:0:0:0:0:1") return true;
+  if (H.rfind("127.", 0) == 0 && platforma::Je_IP_Adresa(H)) return true;
+  for (const std::string& Jmeno : {Velka_Pismena(Jmeno_Pocitace()), Velka_Pismena(platforma::Jmeno_Hostitele())}) {
+    if (Jmeno.empty()) continue;
+    if (H == Jmeno || (H.size() > Jmeno.size() && H.compare(0, Jmeno.size(), Jmeno) == 0 && H[Jmeno.size()] == '.'))
+      return true;
+  }
+  return false;
+}

@@ -47,3 +47,8 @@ struct TSQL;
 // requested); 1 no service or unit, or its program does not exist or is a shell; 3 it
 // could not be started (systemd refused). Zprava tells what was meant.
 int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava);
+
+// The host of a connection names this computer: empty (the local socket), "localhost",
+// a loopback address (127.x.x.x, ::1), or this computer's name (or a full name beginning
+// with it), letter case aside. Only then is there a local server to start.
+bool Host_Je_Tento_Pocitac(const std::string& Host);

@@ -311,6 +311,8 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
       return true;
     };
     Chyba = SQL_Text_Chyby(SQL);
+    // A server elsewhere cannot be started from here, and there is nothing to wait for.
+    if (!Host_Je_Tento_Pocitac(Host)) return 4;
     SQL_Stav_Zobrazit(SQL, CZ("Hledá se SQL server..."));
     SQL_Storno_Zobrazit(SQL);
     std::string Zprava;

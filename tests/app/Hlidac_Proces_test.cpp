@@ -286,6 +286,16 @@ TEST_F(Hlidac_Proces, SecondCopyForTheSameJobEndsWithoutALine) {
   EXPECT_EQ(Log("DVAKRAT", "_OK.log").size(), 1u);
   EXPECT_TRUE(Log("DVAKRAT", "_ERRORS.log").empty());
   EXPECT_EQ(Prvni.state(), QProcess::Running);
+
+  // Under another file name (the 64-bit copy beside it) it is the job's watchdog all the
+  // same: it ends at once and writes nothing, not even into logs of its own name.
+  fs::copy_file(Adresar / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac64.exe");
+  QProcess& Prejmenovany = Spustit_Hlidace("dvakrat", {}, {}, "Trivasto_hlidac64.exe");
+  ASSERT_TRUE(Dockat_Konce(Prejmenovany, 20));
+  EXPECT_EQ(Prejmenovany.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC64.EXE" / "DVAKRAT_OK.log"));
+  EXPECT_EQ(Log("DVAKRAT", "_OK.log").size(), 1u);
+  EXPECT_EQ(Prvni.state(), QProcess::Running);
 }
 
 // The watchdog never updates itself: between its checks it holds the client library
@@ -324,7 +334,7 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   QProcess& Bez_Db = Spustit_Hlidace("bezdb");
   ASSERT_TRUE(Dockat_Konce(Bez_Db, 30));
   EXPECT_GE(Hodiny.elapsed(), 4900);  // the message closes itself after 5 seconds
-  EXPECT_EQ(Bez_Db.exitCode(), 0);
+  EXPECT_EQ(Bez_Db.exitCode(), 3);
   EXPECT_NE(Bez_Db.readAllStandardError().toStdString().find(
                 "Chyba: Řídící databázi \"\" se nepodařilo otevřít..."),
             std::string::npos);
@@ -332,6 +342,32 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
             std::vector<std::string>{test::hlidac::Bez_Databaze()});
   EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
   EXPECT_EQ(test::Dockat_Obsahu(Vystup, 30), "1009|BEZDB|" + Cp1250_Na_Utf8(test::hlidac::Bez_Databaze()));
+}
+
+TEST_F(Hlidac_Proces, DatabaseAwayAtTheStartIsWaitedForALimitThenTheStartFails) {
+  // A control database on another computer that does not answer: tried about every ten
+  // seconds for the limit (a minute at least), no local server is looked for, then the
+  // start's event and a code that is not 0.
+  std::string Ini = test::hlidac::Ini_Pred_Behem(Pc, Databaze, 0);
+  const std::string Host = "Host=" + test::kHost;
+  ASSERT_NE(Ini.find(Host), std::string::npos);
+  Ini.replace(Ini.find(Host), Host.size(), "Host=192.0.2.1\r\n" + CZ("Limit připojení") + "=1");
+  const fs::path Vystup = Adresar / "udalost.txt";
+  Ini += CZ("Příkaz při události") + "=printf '%s|%s' \"$TRIVASTO_UDALOST\" \"$TRIVASTO_ZALOHA\" > '" + Vystup.string() + "'\r\n";
+  test::Zapsat(Adresar / "Trivasto.ini", Ini);
+  QElapsedTimer Hodiny;
+  Hodiny.start();
+  QProcess& P = Spustit_Hlidace("daleko");
+  ASSERT_TRUE(Dockat_Konce(P, 120));
+  EXPECT_GE(Hodiny.elapsed(), 60000 + 4900);
+  EXPECT_EQ(P.exitCode(), 3);
+  EXPECT_EQ(test::Dockat_Obsahu(Vystup, 30), "1009|DALEKO");
+  const auto Chyby = Log("DALEKO", "_ERRORS.log");
+  ASSERT_EQ(Chyby.size(), 2u);
+  EXPECT_EQ(Chyby[0].rfind("Řídící databázi \"" + Databaze + "\" se nepodařilo otevřít... ("), 0u) << Chyby[0];
+  EXPECT_NE(Chyby[0].find("); zkouším to znovu do 60 s..."), std::string::npos) << Chyby[0];
+  EXPECT_EQ(Chyby[1].rfind("Řídící databázi \"" + Databaze + "\" se nepodařilo otevřít... ("), 0u) << Chyby[1];
+  EXPECT_TRUE(Log("DALEKO", "_OK.log").empty());
 }
 
 // The newest state letter of a process ("S", "Z", ...); empty when it is gone.

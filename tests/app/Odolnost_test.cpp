@@ -27,6 +27,7 @@
 #include "app/Okno_Qt.h"
 #include "app/Trivasto_hlidac_f.h"
 #include "common/Pomocnik.h"
+#include "common/Druhy_Server.h"
 #include "common/Poruchy.h"
 #include "common/Qt_Aplikace.h"
 #include "config/IniSoubor.h"
@@ -39,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Hodiny = std::chrono::steady_clock;
+using test::Druhy_Server;
 
 // Message parts of a cp1250 log's lines in UTF-8 (time stamps cut off); none when the
 // file is missing.
@@ -64,39 +66,6 @@ bool Vsechna_Vlakna_Zastavena(pid_t Pid) {
   }
   return !Chyba && Nejake;
 }
-
-// A throwaway server of this test alone (scripts/mariadb.sh with a data folder and a
-// free loopback port of its own), with the user trivasto and the control tables in the
-// database trivasto. Stopped, and woken first should the test have frozen it, at the end.
-class Druhy_Server {
- public:
-  Druhy_Server() : Port_(test::Mlcici_Port(false).Port()) {}
-  ~Druhy_Server() {
-    if (const int64_t p = Pid(); p > 0) kill(static_cast<pid_t>(p), SIGCONT);
-    Skript("stop");
-  }
-  bool Start() { return Skript("start"); }
-  bool Stop() { return Skript("stop"); }
-  int32_t Port() const { return Port_; }
-  int64_t Pid() const {
-    const std::string Text = test::Precist(Adresar_ / "srv" / "mariadbd.pid");
-    return Text.empty() ? 0 : std::atoll(Text.c_str());
-  }
-  std::string Vystup() const { return test::Precist(Adresar_ / "skript.txt"); }
-  // The shell command that starts or stops this server.
-  std::string Radek(const char* Prikaz) const {
-    return "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
-           " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
-           " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
-           (Adresar_ / "skript.txt").string() + " 2>&1";
-  }
-
- private:
-  bool Skript(const char* Prikaz) { return std::system(Radek(Prikaz).c_str()) == 0; }
-
-  test::Docasny_Adresar Adresar_;
-  int32_t Port_;
-};
 
 // The main window with its check cycle in this process. The pauses are taken out; each
 // one counts, and the status line at each is kept, so a test sees how far a check got.

@@ -19,6 +19,7 @@
 
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
+#include "common/Druhy_Server.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
 #include "sql/SQL_Pomocnik.h"
@@ -221,6 +222,50 @@ TEST_F(Okno, StartSetsCaptionLogsAndKeepsTheWindowOnScreen) {
   EXPECT_EQ(Aplikace, "TRIVASTO_HLIDAC.EXE");
   EXPECT_EQ(Log_OK.Max_Velikost, 1000000);
   EXPECT_EQ(Log_Chyby.Max_Velikost, 1000000);
+}
+
+TEST_F(Okno, DatabaseAwayAtTheStartIsWaitedForAndTheWatchStartsWhenItAnswers) {
+  // A control database on this computer that is down when the watchdog starts (restarting
+  // for maintenance) and answers twelve seconds later: the start waits for it.
+  test::Druhy_Server Server(3306);
+  ASSERT_TRUE(Server.Start()) << Server.Vystup();
+  const std::string Adresa = Server.Adresa();
+  ASSERT_FALSE(Adresa.empty()) << Server.Vystup();
+  ASSERT_TRUE(Server.Stop());
+  // No server of this machine's is ever started from here.
+  const std::string Znacka = Lokalni_Server_Znacka_Systemd;
+  const TPoleString Jednotky = Lokalni_Server_Adresare_Jednotek;
+  Lokalni_Server_Znacka_Systemd.clear();
+  Lokalni_Server_Adresare_Jednotek.clear();
+  const std::string pc = Velka_Pismena(Jmeno_Pocitace());
+  test::Zapsat(adresar_ / "Trivasto.ini", "[" + pc + CZ(" - Databáze") + "]\r\nHost=" + Adresa +
+                                              "\r\nUser=trivasto\r\nDatabase=trivasto\r\n");
+  std::thread Navrat([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    Server.Start();
+  });
+  QElapsedTimer t;
+  t.start();
+  {
+    TForm1 f({});
+    Start_Aplikace(f.Okno.get(), "CEKANI");
+    EXPECT_TRUE(SQL_Je_Otevreno(SQL));
+  }
+  Navrat.join();
+  Lokalni_Server_Znacka_Systemd = Znacka;
+  Lokalni_Server_Adresare_Jednotek = Jednotky;
+  EXPECT_GE(t.elapsed(), 11000);
+  std::vector<std::string> Chyby;
+  TPoleString Pole;
+  Seznam_To_Pole(test::Precist(Cp1250_Na_Utf8(Log_Chyby.Soubor)), "\r\n", Pole, false);
+  for (const auto& R : Pole)
+    if (Zprava(R) != "MySQLd.exe =  - not exist...") Chyby.push_back(Cp1250_Na_Utf8(Zprava(R)));
+  ASSERT_EQ(Chyby.size(), 1u);
+  EXPECT_EQ(Chyby[0].rfind("Řídící databázi \"trivasto\" se nepodařilo otevřít... (", 0), 0u) << Chyby[0];
+  EXPECT_NE(Chyby[0].find("); zkouším to znovu do 60 s..."), std::string::npos) << Chyby[0];
+  const auto OK = Radky_OK();
+  ASSERT_EQ(OK.size(), 1u);
+  EXPECT_EQ(Cp1250_Na_Utf8(Zprava(OK[0])).rfind("Řídící databáze \"trivasto\" otevřena po ", 0), 0u) << OK[0];
 }
 
 // The login settings of the database section: read at start, never written back.

@@ -8,6 +8,7 @@
 #include "sql/SQLUnit.h"
 #include "tests/sql/SQL_Pomocnik.h"
 #include "ui/Aplikace.h"
+#include "util/Rutiny.h"
 #include "util/Text.h"
 
 namespace {
@@ -16,6 +17,22 @@ using test::Hodnota;
 using test::Provest;
 
 class Sezeni : public test::Databazovy_Test {};
+
+TEST(Lokalni_Server, OnlyAHostNamingThisComputerHasALocalServerToStart) {
+  const std::string Jmeno = Jmeno_Pocitace();
+  ASSERT_FALSE(Jmeno.empty());
+  const struct {
+    std::string Host;
+    bool Tento;
+  } Pripady[] = {
+      {"", true},          {"localhost", true},     {"LocalHost", true},    {" 127.0.0.1 ", true},
+      {"127.0.0.2", true}, {"127.255.1.9", true},   {"::1", true},          {"[::1]", true},
+      {Jmeno, true},       {Velka_Pismena(Jmeno), true}, {Jmeno + ".firma.local", true},
+      {"192.0.2.1", false}, {"10.0.0.5", false},    {"::2", false},         {"server", false},
+      {Jmeno + "X", false}, {"X" + Jmeno, false},   {"127.example.com", false}, {"db." + Jmeno, false},
+  };
+  for (const auto& P : Pripady) EXPECT_EQ(Host_Je_Tento_Pocitac(P.Host), P.Tento) << P.Host;
+}
 
 TEST_F(Sezeni, EmptyDatabaseNameIsRefusedBeforeAnyContact) {
   TSQL S;

@@ -1,0 +1,161 @@
+// The watch's rules as tables: when a run counts as hung, what begins the watch anew, and
+// how the starts of one hang are counted.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "util/Hlidani.h"
+
+namespace {
+
+constexpr int64_t kLimit_s = 60;
+constexpr int64_t kStena = INT64_C(1800000000000);  // the wall clock at monotonic 0
+
+TPozorovani Zaznam(const std::string& Id, const std::string& Aktivita, int64_t Necinnost_s,
+                   bool Skoncil = false) {
+  TPozorovani P;
+  P.Ma_Zaznam = true;
+  P.Id = Id;
+  P.Otisk = Id + "|" + Aktivita;
+  P.Necinnost_s = Necinnost_s;
+  P.Skoncil = Skoncil;
+  return P;
+}
+
+// One check: what was read, when by each clock.
+struct TKrok {
+  int64_t Ted_ms;
+  int64_t Posun_Steny_ms = 0;  // how far the wall clock has stepped since monotonic 0
+  bool Selhala = false;        // the read failed
+  TPozorovani P = Zaznam("7", "a", 3600);
+};
+
+TRozhodnuti Projit(TSledovani& S, const std::vector<TKrok>& Kroky, int Pokusu = 3,
+                   bool Vzdalena = false) {
+  TRozhodnuti R = TRozhodnuti::Bez_Zaznamu;
+  for (const TKrok& K : Kroky) {
+    if (K.Selhala) {
+      Kontrola_Selhala(S);
+      continue;
+    }
+    Kontrola_Uspela(S, K.P, K.Ted_ms, kStena + K.Ted_ms + K.Posun_Steny_ms);
+    R = Rozhodnout(S, K.P, K.Ted_ms, kLimit_s, Vzdalena, Pokusu);
+  }
+  return R;
+}
+
+// Checks every ten seconds from Od to Do (both included), nothing else happening.
+std::vector<TKrok> Kontroly(int64_t Od_s, int64_t Do_s, int64_t Posun_Steny_ms = 0) {
+  std::vector<TKrok> K;
+  for (int64_t t = Od_s; t <= Do_s; t += 10) K.push_back({t * 1000, Posun_Steny_ms});
+  return K;
+}
+
+// The same with another record read at each.
+std::vector<TKrok> Kontroly_Z(int64_t Od_s, int64_t Do_s, const TPozorovani& P) {
+  std::vector<TKrok> K = Kontroly(Od_s, Do_s);
+  for (TKrok& k : K) k.P = P;
+  return K;
+}
+
+std::vector<TKrok> operator+(std::vector<TKrok> A, const std::vector<TKrok>& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+TEST(Hlidani, HungOnlyAfterTheWholeLimitWatchedThroughChecksThatAgree) {
+  struct Pripad {
+    const char* Nazev;
+    std::vector<TKrok> Kroky;
+    TRozhodnuti Ocekavane;
+  };
+  const TPozorovani Aktivni = Zaznam("7", "a", 59);
+  const TPozorovani Skoncena = Zaznam("7", "a", 3600, true);
+  const std::vector<Pripad> Pripady = {
+      {"idle by the record, the watchdog's first check", Kontroly(0, 0), TRozhodnuti::Sleduje},
+      {"watched 50 s", Kontroly(0, 50), TRozhodnuti::Sleduje},
+      {"watched the whole limit", Kontroly(0, 60), TRozhodnuti::Obnovit},
+      {"watched the whole limit, a record idle 59 s", Kontroly(0, 50) + std::vector<TKrok>{{60000, 0, false, Aktivni}},
+       TRozhodnuti::Aktivni},
+      {"the run ended", Kontroly(0, 50) + std::vector<TKrok>{{60000, 0, false, Skoncena}}, TRozhodnuti::Skoncil},
+      {"a failed check at 30 s begins the watch anew",
+       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}} + Kontroly(40, 90), TRozhodnuti::Sleduje},
+      {"... and a limit after it the run is hung",
+       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}} + Kontroly(40, 100), TRozhodnuti::Obnovit},
+      {"checks 30 s apart still watch", {{0}, {30000}, {60000}}, TRozhodnuti::Obnovit},
+      {"checks 31 s apart (paused, asleep) begin it anew", {{0}, {31000}, {62000}}, TRozhodnuti::Sleduje},
+      {"a gap at 30 s, watched 60 s after it", Kontroly(0, 20) + Kontroly(60, 120), TRozhodnuti::Obnovit},
+      {"the wall clock stepped an hour at 40 s", Kontroly(0, 30) + Kontroly(40, 90, 3600000), TRozhodnuti::Sleduje},
+      {"... a limit after the step", Kontroly(0, 30) + Kontroly(40, 100, 3600000), TRozhodnuti::Obnovit},
+      {"the wall clock stepped back 6 s", Kontroly(0, 30) + Kontroly(40, 90, -6000), TRozhodnuti::Sleduje},
+      {"the wall clock drifted 5 s", Kontroly(0, 30) + Kontroly(40, 60, 5000), TRozhodnuti::Obnovit},
+      {"new activity at 30 s begins it anew", Kontroly(0, 20) + Kontroly_Z(30, 80, Zaznam("7", "b", 3600)),
+       TRozhodnuti::Sleduje},
+      {"... a limit after it the run is hung", Kontroly(0, 20) + Kontroly_Z(30, 90, Zaznam("7", "b", 3600)),
+       TRozhodnuti::Obnovit},
+      {"a newer record at 30 s begins it anew", Kontroly(0, 20) + Kontroly_Z(30, 80, Zaznam("8", "a", 3600)),
+       TRozhodnuti::Sleduje},
+  };
+  for (const Pripad& P : Pripady) {
+    TSledovani S;
+    EXPECT_EQ(Projit(S, P.Kroky), P.Ocekavane) << P.Nazev;
+  }
+  // A remote job is only said to hang, and no earlier than a local one.
+  TSledovani S;
+  EXPECT_EQ(Projit(S, Kontroly(0, 50), 3, true), TRozhodnuti::Sleduje);
+  EXPECT_EQ(Projit(S, Kontroly(60, 60), 3, true), TRozhodnuti::Vzdalena);
+  // No record: nothing to judge.
+  TSledovani Bez;
+  EXPECT_EQ(Projit(Bez, {{0, 0, false, TPozorovani()}}), TRozhodnuti::Bez_Zaznamu);
+}
+
+TEST(Hlidani, StartsOfOneHangAreBoundedAndANewRecordOrActivityCountsAnew) {
+  TSledovani S;
+  EXPECT_EQ(Projit(S, Kontroly(0, 60), 2), TRozhodnuti::Obnovit);
+  Zaloha_Spustena(S, "7", 62000);
+  EXPECT_TRUE(S.Spustena);
+  // The started backup gets the limit from its start.
+  EXPECT_EQ(Projit(S, Kontroly(70, 120), 2), TRozhodnuti::Sleduje);
+  EXPECT_EQ(Projit(S, Kontroly(130, 130), 2), TRozhodnuti::Obnovit);
+  Zaloha_Spustena(S, "7", 131000);
+  EXPECT_EQ(S.Pokusy, 2);
+  // Both starts used: said once, then nothing more, whatever the time.
+  EXPECT_EQ(Projit(S, Kontroly(140, 190), 2), TRozhodnuti::Sleduje);
+  EXPECT_EQ(Projit(S, Kontroly(200, 200), 2), TRozhodnuti::Vzdat);
+  S.Vzdano = true;
+  EXPECT_EQ(Projit(S, Kontroly(210, 600), 2), TRozhodnuti::Vzdano);
+  // New activity of the same record: a new count, the started backup still the run.
+  std::vector<TKrok> Nova;
+  for (int64_t t = 610; t <= 670; t += 10) Nova.push_back({t * 1000, 0, false, Zaznam("7", "b", 3600)});
+  EXPECT_EQ(Projit(S, Nova, 2), TRozhodnuti::Obnovit);
+  EXPECT_EQ(S.Pokusy, 0);
+  EXPECT_FALSE(S.Vzdano);
+  EXPECT_TRUE(S.Spustena);
+  // A record of its own: no longer watched as the started one.
+  Zaloha_Spustena(S, "7", 671000);
+  Projit(S, {{680000, 0, false, Zaznam("9", "c", 3600)}}, 2);
+  EXPECT_FALSE(S.Spustena);
+  EXPECT_EQ(S.Pokusy, 0);
+  // A failed check keeps the count: the database away is no new hang.
+  Zaloha_Spustena(S, "9", 681000);
+  Projit(S, {{690000, 0, true}, {700000, 0, false, Zaznam("9", "c", 3600)}}, 2);
+  EXPECT_EQ(S.Pokusy, 1);
+  EXPECT_TRUE(S.Spustena);
+  // A failed start counts and waits a limit; a refused one waits and does not count.
+  Start_Neproveden(S, true, 700000);
+  EXPECT_EQ(S.Pokusy, 2);
+  EXPECT_EQ(Projit(S, Kontroly(710, 750), 2), TRozhodnuti::Sleduje);
+  TSledovani R;
+  Projit(R, Kontroly(0, 60));
+  Start_Neproveden(R, false, 60000);
+  EXPECT_EQ(R.Pokusy, 0);
+  EXPECT_EQ(Projit(R, Kontroly(70, 110)), TRozhodnuti::Sleduje);
+  EXPECT_EQ(Projit(R, Kontroly(120, 120)), TRozhodnuti::Obnovit);
+  // No starts allowed at all: said at the first hang.
+  TSledovani Nula;
+  EXPECT_EQ(Projit(Nula, Kontroly(0, 60), 0), TRozhodnuti::Vzdat);
+}
+
+}  // namespace
