@@ -59,6 +59,29 @@ void Nastavit_Titulek(TOkno* Okno, const std::string& Nazev_Zalohy) {
   Ukoncit_Aplikaci(Kod);
 }
 
+// A failure of the opening that waiting may cure: the server cannot be reached yet (not
+// started, restarting, the network or the name service not up), it went away while
+// connecting, or it is full (too many connections, for the server or for the user).
+bool Prechodna_Chyba(int32_t Vysledek, unsigned int Cislo) {
+  if (Vysledek == 11 || Vysledek == 100 || Vysledek == 101) return false;  // the settings
+  switch (Cislo) {
+    case 2002:  // CR_CONNECTION_ERROR
+    case 2003:  // CR_CONN_HOST_ERROR
+    case 2005:  // CR_UNKNOWN_HOST
+    case 2006:  // CR_SERVER_GONE_ERROR
+    case 2013:  // CR_SERVER_LOST
+    case 2055:  // CR_SERVER_LOST_EXTENDED
+    case 1040:  // ER_CON_COUNT_ERROR
+    case 1053:  // ER_SERVER_SHUTDOWN
+    case 1129:  // ER_HOST_IS_BLOCKED
+    case 1203:  // ER_TOO_MANY_USER_CONNECTIONS
+    case 1226:  // ER_USER_LIMIT_REACHED
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The single-instance mark of each program of the family and what a second copy does.
 void Test_Instance(TOkno* Okno, const std::string& Nazev_Zalohy) {
   std::string Instance;
@@ -150,12 +173,12 @@ void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   const std::string Zprava =
       CZ("Řídící databázi \"") + Ini.Databaze.Database + CZ("\" se nepodařilo otevřít...");
   int32_t Vysledek = Otevrit();
-  if (Vysledek != 0 && Hlidac && Vysledek != 11 && Vysledek != 100) {
+  if (Vysledek != 0 && Hlidac && Prechodna_Chyba(Vysledek, SQL_Cislo_Chyby(SQL))) {
     // A server restarting, a network not up yet, too many connections while many backups
     // start: the watchdog waits for the database as its checks do, a try about every ten
     // seconds (spread, so that watchdogs started together do not knock together), for
-    // the inactivity limit, a minute at least. A setting that cannot work (no database
-    // name, no client library) is not waited for.
+    // the inactivity limit, a minute at least. A refusal that waiting does not cure (a
+    // wrong password, TLS the server does not speak, no database name) is not waited for.
     const int64_t Limit_ms = std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000;
     Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava + " (" + Text_Chyby(Vysledek) + CZ("); zkouším to znovu do ") +
                                              std::to_string(Limit_ms / 1000) + " s..."));

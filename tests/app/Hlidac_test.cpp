@@ -388,25 +388,40 @@ TEST_F(Hlidac, HungLocalRunIsEndedAndStartedAgain) {
   EXPECT_EQ(Okno->Timer_Aktivity->Tag, 0);
 }
 
-TEST_F(Hlidac, OrphanedCopyToolIsEndedOnlyWhenItCopiesTheJobsFolders) {
-  // The hung run's backup application has died; its copy tool still copies. Without the
-  // backup's id (0) the copy tool is the run's only when it has run since before the run's
-  // last activity and copies from or to the job's folders; its age alone says nothing.
+TEST_F(Hlidac, CopyToolIsTheRunsOnlyByItsBackupOrWhenOrphanedByTheJobsFolders) {
+  // The record names no backup (0) and a copy tool that has run since before the run's
+  // last activity. Orphaned (its backup died), it is the run's when it copies from or to
+  // the job's folders; its age alone says nothing. Started by another job's backup that
+  // lives, it is never the run's, whatever it copies.
   std::filesystem::remove(Adresar / "RoboCopy.exe");
   std::filesystem::copy_file("/bin/sh", Adresar / "RoboCopy.exe");
   Ini.Doba_Necinnosti = 0;  // every running record counts as inactive
-  for (const bool Slozky_Ulohy : {true, false}) {
-    SCOPED_TRACE(Slozky_Ulohy);
+  const std::string Zdroj = (Adresar / "zdroj").string();
+  struct Pripad {
+    const char* Nazev;
+    const char* Zaloha;  // whose backup started the copy tool
+    bool Osirela;        // that backup has died
+    std::string Kopiruje;
+    bool Konci;
+  };
+  const std::vector<Pripad> Pripady = {
+      {"orphaned, copying the job's source", "data", true, Zdroj + "/Dokumenty", true},
+      {"orphaned, copying elsewhere", "data", true, "/jinde", false},
+      {"another job's backup lives, copying this job's source", "jina", false, Zdroj, false},
+  };
+  for (const Pripad& P : Pripady) {
+    SCOPED_TRACE(P.Nazev);
     for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
       std::filesystem::remove(Adresar / Soubor);
     test::Provest(Relace, "delete from trivasto_log");
     Okno->Sledovani = TSledovani();
-    const std::string Zdroj = (Adresar / "zdroj").string();
-    test::Zapsat(Adresar / "kopie_zdroj", Slozky_Ulohy ? Zdroj + "/Dokumenty" : "/jinde");
-    const auto [P1, P2] = Zaseknuta_Zaloha("data");
+    test::Zapsat(Adresar / "kopie_zdroj", P.Kopiruje);
+    const auto [P1, P2] = Zaseknuta_Zaloha(P.Zaloha);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    kill(static_cast<pid_t>(P1), SIGKILL);
-    ASSERT_TRUE(Pockat_Na_Konec(P1));
+    if (P.Osirela) {
+      kill(static_cast<pid_t>(P1), SIGKILL);
+      ASSERT_TRUE(Pockat_Na_Konec(P1));
+    }
     Beh("0000-00-00 00:00:00", 0, 0, P2);
     Sledovat(false);
     Zaloha.zdroj = Utf8_Na_Cp1250(Zdroj);
@@ -417,7 +432,7 @@ TEST_F(Hlidac, OrphanedCopyToolIsEndedOnlyWhenItCopiesTheJobsFolders) {
     EXPECT_EQ(Log[1], "    -> ukončení aplikace Trivasto.exe: PID = 0");  // no OK or ERROR
     EXPECT_EQ(Log[2], "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(P2));
     EXPECT_EQ(Log[4], "Spouštím aplikaci Trivasto.exe / DATA");
-    if (Slozky_Ulohy) {
+    if (P.Konci) {
       EXPECT_TRUE(Pockat_Na_Konec(P2));
       EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: OK");
       EXPECT_TRUE(Chyby().empty());
@@ -426,11 +441,13 @@ TEST_F(Hlidac, OrphanedCopyToolIsEndedOnlyWhenItCopiesTheJobsFolders) {
       EXPECT_EQ(Log[3], "    -> ukončení aplikace RoboCopy.exe: ERROR");
       EXPECT_EQ(Chyby(), (std::vector<std::string>{"Chyba ve funkci TerminateProcessByID č. 3..."}));
     }
+    if (!P.Osirela) EXPECT_TRUE(Proces_Bezi(P1));
     ASSERT_GE(Pauzy.size(), 4u);
     EXPECT_EQ(Pauzy[3].Text, "Ukončuji TRIVASTO.EXE, proces: 0...");
     EXPECT_EQ(Pauzy[3].Barva, QColor(255, 0, 0));
     Dockat_Startu();
     EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
+    kill(static_cast<pid_t>(P1), SIGKILL);
     kill(static_cast<pid_t>(P2), SIGKILL);
     Pauzy.clear();
   }

@@ -369,6 +369,7 @@ TEST_F(Hlidac_Windows, ProgramFolderCopiedOverAFamilysFolderKeepsItsFilesAndWatc
 }
 
 TEST_F(Hlidac_Windows, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
+  Zapsat_Ini(0);
   Vzdalena_Zaloha("konec", "now()", "now()");
   Vzdalena_Zaloha("ticho", "\"0000-00-00 00:00:00\"", "now() - interval 1 hour");
   TProces P1(Adresar / "Trivasto.exe", L"cekat");
@@ -389,6 +390,7 @@ TEST_F(Hlidac_Windows, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
 
 TEST_F(Hlidac_Windows, BackupWhoseAccessListRefusesTheEndGetsNoSecondBesideIt) {
   // As a process of another user or an elevated one refuses a normal watchdog.
+  Zapsat_Ini(0);
   test::Zapsat(Adresar / "chranit", "");
   TZaseknuta Z;
   ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("chranena", Z));
@@ -418,7 +420,8 @@ TEST_F(Hlidac_Windows, BackupWhoseAccessListRefusesTheEndGetsNoSecondBesideIt) {
 TEST_F(Hlidac_Windows, RecordsIdsOfAProcessThatCannotBeOpenedAndOfAnOrphanedCopyTool) {
   // The crashed run's backup id now belongs to a process the watchdog may not open (a
   // service's): the system still names it, and it is not Trivasto.exe. The run's copy
-  // tool has lost its backup and still copies: it is the run's without its parent.
+  // tool has lost its backup and still copies the job's folder: it is the run's without
+  // its parent.
   Zapsat_Ini(0);
   const fs::path Bin = Z_U8(Cp1250_Na_Utf8(Adresar_Programu()));
   fs::copy_file(Bin / "trivasto_windows_pomocnik.exe", Adresar / "Sluzba.exe");
@@ -459,31 +462,58 @@ TEST_F(Hlidac_Windows, RecordsIdsOfAProcessThatCannotBeOpenedAndOfAnOrphanedCopy
   CloseHandle(Kopie);
 }
 
-TEST_F(Hlidac_Windows, RestartedBackupThatHangsBeforeItsRecordIsNeverJoinedByASecond) {
+TEST_F(Hlidac_Windows, StartedBackupThatHangsBeforeItsRecordIsEndedAndTheStartsAreBounded) {
+  // Every record counts as hung (limit 0) and a hang gets two starts. Each backup started
+  // again hangs before its own record: the first is the run until then, so at the next
+  // check it is ended with its copy tool and the second started; at the check after, the
+  // starts are used up: event 1010 once, nothing more started, the second left running.
+  std::string Ini = h::Ini_Pred_Behem(Pc, Databaze, 0) + CZ("Počet pokusů") + "=2\r\n";
+  test::Zapsat(Adresar / "Trivasto.ini", Ini);
   TZaseknuta Z;
   ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("visici", Z));
   Zaseknuty_Beh("visici", Z);
   test::Zapsat(Adresar / "viset", "");
   const auto P = Hlidac("visici");
-  const std::string Visi = test::Dockat_Obsahu(Adresar / "visi.txt", 60);
-  ASSERT_FALSE(Visi.empty()) << "the backup was not started again";
-  const DWORD Novy = static_cast<DWORD>(std::stoul(Visi));
-  const HANDLE Nova_Zaloha = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, Novy);
-  ASSERT_NE(Nova_Zaloha, nullptr);
-  // A limit after that start the old record is still the newest and idle; the started
-  // backup lives, so no second one.
-  const std::string Jiz_Bezi = CZ("Záloha VISICI již běží (TRIVASTO.EXE, PID ") + std::to_string(Novy) +
-                               CZ("); zálohu znovu nespouštím...");
-  EXPECT_TRUE(Dockat([&] {
-    const auto Chyby = Log("VISICI", "_ERRORS.log");
-    return std::count(Chyby.begin(), Chyby.end(), Jiz_Bezi) > 0;
-  }, 120)) << test::Precist(Log_Soubor("VISICI", "_ERRORS.log"));
+  auto Spustena = [&](const char* Kdy) {
+    const std::string Visi = test::Dockat_Obsahu(Adresar / "visi.txt", 90);
+    EXPECT_FALSE(Visi.empty()) << "the backup was not started " << Kdy;
+    fs::remove(Adresar / "visi.txt");
+    return Visi.empty() ? std::pair<DWORD, DWORD>{0, 0}
+                        : std::pair<DWORD, DWORD>{static_cast<DWORD>(std::stoul(Visi)),
+                                                  static_cast<DWORD>(std::stoul(Visi.substr(Visi.find(' ') + 1)))};
+  };
+  const auto [B1, K1] = Spustena("the first time");
+  ASSERT_NE(B1, 0u);
+  const HANDLE Prvni = OpenProcess(SYNCHRONIZE, FALSE, B1);
+  const HANDLE Prvni_Kopie = OpenProcess(SYNCHRONIZE, FALSE, K1);
+  ASSERT_NE(Prvni, nullptr);
+  ASSERT_NE(Prvni_Kopie, nullptr);
+  const auto [B2, K2] = Spustena("the second time");
+  ASSERT_NE(B2, 0u);
+  // The first and its copy tool were gone before the second was started.
+  EXPECT_EQ(WaitForSingleObject(Prvni, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(Prvni_Kopie, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(Prvni);
+  CloseHandle(Prvni_Kopie);
+  const HANDLE Druha = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, B2);
+  ASSERT_NE(Druha, nullptr);
+  const std::string Vzdano =
+      CZ("Záloha VISICI byla spuštěna znovu 2krát a stále je nečinná; znovu ji již nespouštím...");
+  EXPECT_TRUE(Dockat([&] { return !Log("VISICI", "_ERRORS.log").empty(); }, 60));
+  EXPECT_EQ(Log("VISICI", "_ERRORS.log"), std::vector<std::string>{Vzdano});
+  // Two checks later: still one line, no third start, the second backup left as it was.
+  Sleep(25000);
+  EXPECT_EQ(Log("VISICI", "_ERRORS.log"), std::vector<std::string>{Vzdano});
   const auto OK = Log("VISICI", "_OK.log");
-  EXPECT_EQ(std::count(OK.begin(), OK.end(), CZ("Spouštím aplikaci Trivasto.exe / VISICI")), 1);
-  EXPECT_EQ(WaitForSingleObject(Nova_Zaloha, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(std::count(OK.begin(), OK.end(), CZ("Spouštím aplikaci Trivasto.exe / VISICI")), 2);
+  EXPECT_EQ(std::count(OK.begin(), OK.end(),
+                       CZ("Záloha VISICI spuštěna znovu, 2. pokus z 2 (TRIVASTO.EXE, PID ") +
+                           std::to_string(B2) + ")..."),
+            1);
+  EXPECT_EQ(WaitForSingleObject(Druha, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_TRUE(P->Bezi());
-  TerminateProcess(Nova_Zaloha, 1);
-  CloseHandle(Nova_Zaloha);
+  TerminateProcess(Druha, 1);
+  CloseHandle(Druha);
 }
 
 TEST_F(Hlidac_Windows, RenamedWatchdogKeepsTheLimitAndRestartsAHangOnceThoughTheNewRecordTakes45s) {
@@ -603,9 +633,47 @@ TEST_F(Hlidac_Windows, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   EXPECT_TRUE(Ma_Modul(Moduly, "COMCTL32.DLL")) << Seznam(Moduly);
   ASSERT_TRUE(Bez_Db->Skoncil(60));
   EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(4900));
-  EXPECT_EQ(Bez_Db->Kod(), 0u);
+  EXPECT_EQ(Bez_Db->Kod(), 3u);
   EXPECT_EQ(Log("BEZDB", "_ERRORS.log"), std::vector<std::string>{h::Bez_Databaze()});
   EXPECT_TRUE(Log("BEZDB", "_OK.log").empty());
+}
+
+TEST_F(Hlidac_Windows, DatabaseElsewhereAwayAtTheStartIsWaitedForALimitThenTheStartFails) {
+  // A control database on another computer that does not answer: tried about every ten
+  // seconds for the limit (a minute at least), no local server looked for, then event
+  // 1009 and exit code 3 for the Task Scheduler.
+  std::string Ini = h::Ini_Pred_Behem(Pc, Databaze, 0);
+  const std::string Host = "Host=" + test::kHost;
+  ASSERT_NE(Ini.find(Host), std::string::npos);
+  Ini.replace(Ini.find(Host), Host.size(), "Host=192.0.2.1\r\n" + CZ("Limit připojení") + "=1");
+  test::Zapsat(Adresar / "Trivasto.ini", Ini);
+  const auto Start = std::chrono::steady_clock::now();
+  const auto P = Hlidac("daleko");
+  ASSERT_TRUE(P->Skoncil(150));
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(60000 + 4900));
+  EXPECT_EQ(P->Kod(), 3u);
+  const auto Chyby = Log("DALEKO", "_ERRORS.log");
+  ASSERT_EQ(Chyby.size(), 2u);
+  const std::string Zacatek = CZ("Řídící databázi \"") + Databaze + CZ("\" se nepodařilo otevřít... (");
+  EXPECT_EQ(Chyby[0].rfind(Zacatek, 0), 0u) << Cp1250_Na_Utf8(Chyby[0]);
+  EXPECT_NE(Chyby[0].find(CZ("); zkouším to znovu do 60 s...")), std::string::npos) << Cp1250_Na_Utf8(Chyby[0]);
+  EXPECT_EQ(Chyby[1].rfind(Zacatek, 0), 0u) << Cp1250_Na_Utf8(Chyby[1]);
+  EXPECT_TRUE(Log("DALEKO", "_OK.log").empty());
+}
+
+TEST_F(Hlidac_Windows, RenamedCopyForAWatchedJobEndsAtOnceWithoutALine) {
+  Zapsat_Ini(60);
+  Vzdalena_Zaloha("jednou", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
+  const auto Prvni = Hlidac("jednou");
+  ASSERT_TRUE(Dockat([&] { return Log("JEDNOU", "_OK.log").size() == 1; }, 120));
+  fs::copy_file(Adresar / "Trivasto_hlidac.exe", Adresar / "Trivasto_hlidac64.exe");
+  const auto Druhy = Hlidac("jednou", "Trivasto_hlidac64.exe");
+  ASSERT_TRUE(Druhy->Skoncil(60));
+  EXPECT_EQ(Druhy->Kod(), 0u);
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Adresar / "Log" / Z_U8(Cp1250_Na_Utf8(Pc)) / "TRIVASTO_HLIDAC64.EXE", ec));
+  EXPECT_EQ(Log("JEDNOU", "_OK.log").size(), 1u);
+  EXPECT_TRUE(Prvni->Bezi());
 }
 
 // TLS required of the control database, whose server speaks none: the program ends at
@@ -618,7 +686,7 @@ TEST_F(Hlidac_Windows, TlsRequiredOfAServerWithoutItEndsTheProgramWithTheLibrary
   test::Zapsat(Adresar / "Trivasto.ini", Ini);
   const auto Tls = Hlidac("tls");
   ASSERT_TRUE(Tls->Skoncil(90));
-  EXPECT_EQ(Tls->Kod(), 0u);
+  EXPECT_EQ(Tls->Kod(), 3u);  // not waited for: waiting does not give the server TLS
   // The last line is the opening's; before it the lookup of a local server may have
   // written its own.
   const auto Chyby = Log("TLS", "_ERRORS.log");

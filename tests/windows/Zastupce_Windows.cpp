@@ -7,14 +7,16 @@
 //   JOB with the mark cekat a hung backup of JOB: takes the mark, starts its copy tool as
 //                           its child, writes both ids to beh.txt and waits; with the mark
 //                           chranit beside it, it and its copy tool refuse to be ended; with
-//                           the mark sirotek, its copy tool outlives it
+//                           the mark sirotek, its copy tool outlives it (kopirovat SOURCE
+//                           TARGET: copies the job's folder C:\data\Dokumenty, waiting)
 //   JOB (TRIVASTO_TEST_DB)  a start by the watchdog in a test: adds its arguments (count,
 //                           then one a line, UTF-8) to spusteno.txt beside itself, writes
 //                           the folder it runs in to slozka.txt, and ends
 //                           its run in the test's control database; with the mark pomalu,
 //                           only after 45 s, by a new record of its own that has ended;
-//                           with the mark viset, it writes its id to visi.txt and hangs
-//                           before it writes any record
+//                           with the mark viset, it starts its copy tool as its child,
+//                           writes both ids to visi.txt and hangs before it writes any
+//                           record
 //   JOB (TRIVASTO_DEMO_DB)  the demo's backup: records a run of JOB in trivasto_log with
 //                           its own and its copy tool's process ids; the first run is
 //                           active for 5 s and then hangs, a later one finishes after 3 s
@@ -121,9 +123,10 @@ int Kopie(DWORD Rodic, bool Chranit) {
 int Zaseknuta() {
   const bool chranit = Je_Znacka(L"chranit");
   if (chranit) Chranit_Se();
-  // With the mark sirotek the copy tool goes on copying after its backup has died.
+  // With the mark sirotek the copy tool goes on copying after its backup has died, with
+  // the job's source (C:\data in the tests' rows) among its parameters as robocopy has it.
   const std::wstring kopie_parametry =
-      Je_Znacka(L"sirotek") ? L"cekat"
+      Je_Znacka(L"sirotek") ? L"kopirovat C:\\data\\Dokumenty D:\\zaloha /MIR"
                             : L"cekat " + std::to_wstring(GetCurrentProcessId()) + (chranit ? L" chranit" : L"");
   PROCESS_INFORMATION kopie{};
   if (!Spustit_Kopii(kopie_parametry, kopie)) return 1;
@@ -162,7 +165,10 @@ int Test(int argc, wchar_t** argv, const std::wstring& Databaze) {
   slozka.resize(GetCurrentDirectoryW(static_cast<DWORD>(slozka.size()), slozka.data()));
   Zapsat(L"slozka.txt", platforma::Utf8_Text(slozka));
   if (Je_Znacka(L"viset")) {
-    Zapsat(L"visi.txt", std::to_string(GetCurrentProcessId()));
+    PROCESS_INFORMATION kopie{};
+    if (!Spustit_Kopii(L"cekat " + std::to_wstring(GetCurrentProcessId()), kopie)) return 1;
+    CloseHandle(kopie.hProcess);
+    Zapsat(L"visi.txt", std::to_string(GetCurrentProcessId()) + " " + std::to_string(kopie.dwProcessId));
     Sleep(300000);
     return 0;
   }
@@ -234,6 +240,10 @@ int Demo(const std::wstring& Zaloha, const std::wstring& Databaze) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"cekat") {
+    Sleep(300000);
+    return 0;
+  }
+  if (argc >= 2 && std::wstring(argv[1]) == L"kopirovat") {
     Sleep(300000);
     return 0;
   }
