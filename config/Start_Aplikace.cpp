@@ -41,7 +41,7 @@ void Nastavit_Titulek(TOkno* Okno, const std::string& Nazev_Zalohy) {
   std::string Titulek;
   if (Aplikace == APLIKACE_TRIVASTO)
     Titulek = CZ("Trivasto: ") + Nazev_Zalohy;
-  else if (Aplikace == APLIKACE_HLIDAC)
+  else if (Aplikace == APLIKACE_HLIDAC || Program_Je_Hlidac)
     Titulek = CZ("Trivasto: hlídač [") + Nazev_Zalohy + "]";
   else if (Aplikace == APLIKACE_VELIKOST)
     Titulek = CZ("Trivasto: velikost [") + Nazev_Zalohy + "]";

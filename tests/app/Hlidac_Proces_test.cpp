@@ -275,6 +275,43 @@ TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
             test::hlidac::OK_Start_A_Konec("TICHO"));
 }
 
+TEST_F(Hlidac_Proces, PausedComputerDoesNotMakeAHealthyBackupLookHung) {
+  // The computer stands still (a virtual machine held by its host) longer than the limit
+  // while the database server's clock runs on: both the watchdog and the backup, which
+  // writes its activity every 15 s, are stopped for 65 s. Afterwards the record is idle
+  // beyond the limit, but the watchdog watched nothing of those seconds: nothing is
+  // ended, and the backup's next write shows it alive.
+  Zapsat_Ini(1);
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"pauza\", \"" +
+      Pc8 + "\", \"/data\")");
+  Sql("insert into trivasto_log (pc, data_name, spusteno, posledni_aktivita) values (\"" + Pc8 +
+      "\", \"pauza\", now(), now())");
+  test::Zapsat(Adresar / "aktivni.sh", "#!/bin/sh\nwhile :; do " + Klient() +
+                                           " -e \"update trivasto_log set posledni_aktivita = now()\"; "
+                                           "sleep 15; done\n");
+  chmod((Adresar / "aktivni.sh").c_str(), 0755);
+  const int64_t Zaloha = Spustit("aktivni.sh", "");
+  QProcess& H = Spustit_Hlidace("pauza");
+  ASSERT_TRUE(test::Dockat([&] { return !Log("PAUZA", "_OK.log").empty(); }, 30, 50));
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const auto Hlidac_Pid = static_cast<pid_t>(H.processId());
+  kill(Hlidac_Pid, SIGSTOP);
+  kill(static_cast<pid_t>(Zaloha), SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::seconds(65));
+  kill(Hlidac_Pid, SIGCONT);
+  kill(static_cast<pid_t>(Zaloha), SIGCONT);
+  std::this_thread::sleep_for(std::chrono::seconds(25));
+  for (const std::string& R : Log("PAUZA", "_OK.log"))
+    EXPECT_EQ(R.rfind("Aplikace TRIVASTO.EXE / PAUZA", 0), std::string::npos) << R;
+  EXPECT_EQ(H.state(), QProcess::Running);
+  EXPECT_TRUE(Bezi(Zaloha));
+  Sql("update trivasto_log set ukonceno = now()");
+  ASSERT_TRUE(Dockat_Konce(H, 30));
+  EXPECT_EQ(H.exitCode(), 0);
+  EXPECT_TRUE(Log("PAUZA", "_ERRORS.log").empty());
+}
+
 TEST_F(Hlidac_Proces, SecondCopyForTheSameJobEndsWithoutALine) {
   Zapsat_Ini(60);
   QProcess& Prvni = Hlidajici("dvakrat");

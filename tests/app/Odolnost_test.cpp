@@ -200,6 +200,40 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   EXPECT_EQ(Zpravy(Soubor_Chyb()).size(), Chyb_Po_Navratu);
 }
 
+TEST_F(Odolnost_Okno, ServerAwayLongerThanTheLimitMakesNoHealthyBackupHung) {
+  // The database restarts for maintenance and is away longer than the limit (a minute):
+  // the backup could not write its activity meanwhile. When it answers again the record
+  // is idle beyond the limit, but the watchdog watched nothing of it: nothing is ended,
+  // and the backup's next write shows it alive.
+  Druhy_Server Server;
+  ASSERT_NO_FATAL_FAILURE(Otevrit_Na(Server));
+  Ini.Doba_Necinnosti = 1;
+  Okno->Nacti_Zalohu();
+  Okno->Timer_Aktivity->Nastavit_Interval(1000);
+  QTest::qWait(2500);
+  ASSERT_GE(Uspesne_Kontroly(), 2u);
+  ASSERT_TRUE(Server.Stop()) << Server.Vystup();
+  QTest::qWait(62000);
+  ASSERT_TRUE(Server.Start()) << Server.Vystup();
+  const size_t Pred_Navratem = Uspesne_Kontroly();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Uspesne_Kontroly() >= Pred_Navratem + 3; }, 30000));
+  {
+    TSQL Relace;
+    std::string Chyba;
+    ASSERT_EQ(SQL_Otevrit(Relace, test::kLoopback, test::kUzivatel, test::kHeslo, "trivasto",
+                          Server.Port(), Chyba), 0) << Chyba;
+    test::Provest(Relace, "select timestampdiff(second, posledni_aktivita, now()) from trivasto_log");
+    EXPECT_GE(std::stoi(test::Hodnota(Relace, 0, 0)), 60);  // idle beyond the limit by the record
+    test::Provest(Relace, "update trivasto_log set posledni_aktivita = now()");
+    SQL_Zavrit(Relace);
+  }
+  QTest::qWait(3000);
+  for (const std::string& R : Zpravy(Soubor_OK()))
+    EXPECT_EQ(R.rfind("Aplikace TRIVASTO.EXE / DATA", 0), std::string::npos) << R;
+  EXPECT_EQ(Okno->Sledovani.Pokusy, 0);
+  Hlida_Dal();
+}
+
 TEST_F(Odolnost_Okno, HungServerEndsTheCheckByTimeOutsAndIsUsedAgainOnceAwake) {
   Druhy_Server Server;
   SQL_Limit_Pripojeni = 2;

@@ -662,6 +662,7 @@ TEST_F(Hlidac_Windows, DatabaseElsewhereAwayAtTheStartIsWaitedForALimitThenTheSt
 }
 
 TEST_F(Hlidac_Windows, RenamedCopyForAWatchedJobEndsAtOnceWithoutALine) {
+  // Its log folder is made as for any program of the family; no line goes into it.
   Zapsat_Ini(60);
   Vzdalena_Zaloha("jednou", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
   const auto Prvni = Hlidac("jednou");
@@ -671,7 +672,8 @@ TEST_F(Hlidac_Windows, RenamedCopyForAWatchedJobEndsAtOnceWithoutALine) {
   ASSERT_TRUE(Druhy->Skoncil(60));
   EXPECT_EQ(Druhy->Kod(), 0u);
   std::error_code ec;
-  EXPECT_FALSE(fs::exists(Adresar / "Log" / Z_U8(Cp1250_Na_Utf8(Pc)) / "TRIVASTO_HLIDAC64.EXE", ec));
+  EXPECT_FALSE(fs::exists(Adresar / "Log" / Z_U8(Cp1250_Na_Utf8(Pc)) / "TRIVASTO_HLIDAC64.EXE" / "JEDNOU_OK.log", ec));
+  EXPECT_FALSE(fs::exists(Adresar / "Log" / Z_U8(Cp1250_Na_Utf8(Pc)) / "TRIVASTO_HLIDAC64.EXE" / "JEDNOU_ERRORS.log", ec));
   EXPECT_EQ(Log("JEDNOU", "_OK.log").size(), 1u);
   EXPECT_TRUE(Prvni->Bezi());
 }
