@@ -5,10 +5,14 @@
 
 #include "app/Dotazy.h"
 #include "app/Pauza.h"
+#include "app/Zaznam_Behu.h"
 #include "app/Trivasto_hlidac_f.h"
 #include "config/IniSoubor.h"
 #include "log/Logovani.h"
+#include "platform/Soubory_Aktualizace.h"
 #include "sql/SQLUnit.h"
+#include "util/Datum.h"
+#include "util/Kopie_souboru.h"
 #include "util/Procesy.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -18,48 +22,6 @@
 #include <thread>
 
 namespace {
-
-// The run record as the activity check reads it.
-struct TZaznam_Behu {
-  std::string Bunky[9];  // the cells of the statement, in its order
-  int32_t P1 = 0, P2 = 0;
-  bool Platna_Id = false;  // both ids are numbers
-  int64_t Necinnost = 0;   // seconds, as the check counts them
-  TVek_Behu Vek;           // as the server reported it when it was read
-};
-
-TZaznam_Behu Precist_Zaznam(TSQL& SQL) {
-  TZaznam_Behu Z;
-  for (int Sloupec = 0; Sloupec < 9; ++Sloupec) SQL_Hodnota(SQL, 0, Sloupec, Z.Bunky[Sloupec]);
-  const bool Platne_P1 = Id_Procesu_Z_Textu(Z.Bunky[2], Z.P1);
-  const bool Platne_P2 = Id_Procesu_Z_Textu(Z.Bunky[3], Z.P2);
-  Z.Platna_Id = Platne_P1 && Platne_P2;
-  Z.Necinnost = Sekundy_Necinnosti(Z.Bunky[6], Z.Bunky[7]);
-  const int64_t Od_Startu = Sekundy_Z_Textu(Z.Bunky[7]);  // -1: unknown, or in the future
-  const int64_t Od_Aktivity = Z.Bunky[6].empty() ? Od_Startu : Sekundy_Z_Textu(Z.Bunky[6]);
-  Z.Vek.Od_Startu_ms = Od_Startu < 0 ? -1 : Od_Startu * 1000;
-  Z.Vek.Od_Aktivity_ms = Od_Aktivity < 0 ? -1 : Od_Aktivity * 1000;
-  return Z;
-}
-
-// The same run in the same state: its id, start, end, process ids and last activity.
-bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B) {
-  for (int Sloupec : {0, 1, 2, 3, 4, 8})
-    if (A.Bunky[Sloupec] != B.Bunky[Sloupec]) return false;
-  return true;
-}
-
-// What the watch needs of a record read.
-TPozorovani Pozorovani_Zaznamu(bool Ma_Zaznam, const TZaznam_Behu& Z) {
-  TPozorovani P;
-  P.Ma_Zaznam = Ma_Zaznam;
-  if (!Ma_Zaznam) return P;
-  P.Id = Z.Bunky[8];
-  for (int Sloupec : {0, 1, 2, 3, 4, 8}) P.Otisk += Z.Bunky[Sloupec] + '\x1f';
-  P.Skoncil = Z.Bunky[1] != "0000-00-00 00:00:00";
-  P.Necinnost_s = Z.Necinnost;
-  return P;
-}
 
 // How long a report that stays true is not repeated: the limit, a minute at least.
 int64_t Interval_Hlaseni_ms() { return std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000; }
@@ -154,11 +116,51 @@ bool TForm1::TerminateProcessByID(int32_t /*PID*/, TProces_Behu& Proces, std::st
   return true;
 }
 
+void TForm1::Zapsat_Stav() noexcept {
+  try {
+    // A program that is ending writes nothing (the window's close handler removes it).
+    if (!SQL_Je_Otevreno(SQL) || Log_OK.Soubor.empty()) return;
+    if (Timer_Konec->Bezi()) return Smazat_Stav();
+    TStav_Hlidace S = Stav_Hlidace;
+    S.Zaloha = Nazev_Zalohy;
+    S.Pocitac = Pocitac;
+    S.Pid = platforma::Id_Tohoto_Procesu();
+    if (S.Stav.empty())
+      S.Stav = Vzdalena_Zaloha ? "vzdalena"
+               : Sledovani.Vzdano ? "vzdano"
+               : Sledovani.Spustena ? "obnovuje"
+                                    : "sleduje";
+    S.Limit_s = static_cast<int64_t>(Ini.Doba_Necinnosti) * 60;
+    S.Sledovano_s = Sledovano_ms(Sledovani, Monotonni_ms()) / 1000;
+    S.Pokusy = Sledovani.Pokusy;
+    S.Kontrola_s = Stena_ms() / 1000;
+    S.Kontrola = DatumCas_Na_Text(Ted());
+    platforma::Zapsat_Soubor_Nahradou(Soubor_Stavu(Adresar_Souboru(Log_OK.Soubor), Nazev_Zalohy),
+                                      Stav_Na_Text(S), platforma::Prava_Noveho_Souboru());
+  } catch (...) {
+    // A state that cannot be written is not shown; the watch goes on.
+  }
+}
+
+void TForm1::Smazat_Stav() noexcept {
+  try {
+    if (Log_OK.Soubor.empty() || Nazev_Zalohy.empty()) return;
+    const std::string Soubor = Soubor_Stavu(Adresar_Souboru(Log_OK.Soubor), Nazev_Zalohy);
+    if (Soubor_Existuje(Soubor)) platforma::Smazat_Soubor(Soubor);
+  } catch (...) {
+  }
+}
+
 void TForm1::Timer_AktivityTimer() {
   // Pending messages are processed inside a check, so a tick may arrive during one:
   // the busy mark turns it away.
   if (Timer_Aktivity->Tag > 0) return;
   Timer_Aktivity->Tag = 1;
+  // Whatever way the check ends, what it found is written for whoever asks.
+  struct TPo_Kontrole {
+    TForm1& F;
+    ~TPo_Kontrole() { F.Zapsat_Stav(); }
+  } Po_Kontrole{*this};
   Okno->Prekreslit();
   Zpracovat_Zpravy();
 
@@ -175,6 +177,7 @@ void TForm1::Timer_AktivityTimer() {
   auto Chyba_Cteni = [&] {
     // What the watchdog did not see, it did not watch: the watch begins anew.
     Kontrola_Selhala(Sledovani);
+    Stav_Hlidace.Stav = "ceka_na_databazi";
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
     Log_Zapsat(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
@@ -198,6 +201,11 @@ void TForm1::Timer_AktivityTimer() {
     Zaznam = Ma_Zaznam ? Precist_Zaznam(SQL) : TZaznam_Behu();
     Pozorovani = Pozorovani_Zaznamu(Ma_Zaznam, Zaznam);
     Kontrola_Uspela(Sledovani, Pozorovani, Precteno_ms, Stena);
+    Stav_Hlidace.Stav.clear();
+    Stav_Hlidace.Posledni_Aktivita = Bez_Ridicich_Znaku(Zaznam.Bunky[4]);
+    Stav_Hlidace.Necinnost_s = Ma_Zaznam ? Zaznam.Necinnost : -1;
+    Stav_Hlidace.Procesy = Ma_Zaznam ? Bez_Ridicich_Znaku(Zaznam.Bunky[2]) + ", " + Bez_Ridicich_Znaku(Zaznam.Bunky[3])
+                                     : std::string();
     Databaze_Odpovida();
     return true;
   };

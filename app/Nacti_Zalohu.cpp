@@ -29,6 +29,7 @@ void TForm1::Nacti_Zalohu() {
     Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Text) + "\r" + CZ("SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
     Zobraz_Stav(true, Text);
     Ohlasit_Udalost(Udalost(Udalost_Start_Selhal, Bez_Ridicich_Znaku(Text)));
+    Kod_Konce = Kod_Bez_Zalohy;
     Timer_Konec->Spustit();
   };
   const std::string Chyba_Cteni =

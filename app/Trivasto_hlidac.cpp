@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
     Form1.FormCreate();
     Form1.Okno->Zobrazit();
     Vysledek = Program.Smycka();
+    if (Vysledek == 0) Vysledek = Form1.Kod_Konce;
   }
   MySQL_Uvolnit();
   return Vysledek;

@@ -53,7 +53,7 @@ void TForm1::FormCreate() {
     MessageDlgCZ(Kontrola == 2 ? CZ("Program musí být spuštěn pouze s jedním parametrem...")
                                : CZ("Program musí být spuštěn s parametrem..."),
                  Zprava_Chyba, Tlacitko_OK, Vysledek_OK, 5, 0);
-    Ukoncit_Aplikaci(0);
+    Ukoncit_Aplikaci(Kod_Spatne_Parametry);
   }
   Start_Aplikace(Okno.get(), Nazev_Zalohy);
   Prvni_Aktivace = true;
@@ -75,7 +75,10 @@ void TForm1::FormActivate() {
   Nacti_Zalohu();
 }
 
-void TForm1::FormClose() { Konec_Aplikace(Okno.get()); }
+void TForm1::FormClose() {
+  Smazat_Stav();
+  Konec_Aplikace(Okno.get());
+}
 
 void TForm1::Timer_KonecTimer() {
   Timer_Konec->Zastavit();

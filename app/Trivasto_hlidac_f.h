@@ -16,6 +16,7 @@
 #include "ui/Casovac.h"
 #include "ui/Okno.h"
 #include "util/Hlidani.h"
+#include "util/Stav_Hlidace.h"
 
 // false for a job that runs on this computer, true for a job found as a remote one;
 // it chooses the status colour and what the activity check does on inactivity.
@@ -27,6 +28,13 @@ extern bool Vzdalena_Zaloha;
 // holding '/', '\', ':' or a control character, which cannot be part of the log files'
 // names); 2: more than one parameter.
 int Nazev_Z_Parametru(const std::vector<std::string>& Parametry, std::string& Nazev_Zalohy);
+
+// The watchdog's exit codes (the Task Scheduler's last result): 0 it ended with its run,
+// or as a second copy for a job already watched; 2 wrong arguments; 3 the control
+// database could not be opened (Kod_Bez_Databaze, config/Start_Aplikace.h); 4 the job
+// could not be looked up (not found, found twice, or the statement failed).
+inline constexpr int Kod_Spatne_Parametry = 2;
+inline constexpr int Kod_Bez_Zalohy = 4;
 
 // How the window looks as laid out at design time.
 namespace form1 {
@@ -121,6 +129,12 @@ class TForm1 final : public TForm1_Udalosti {
   void Databaze_Neodpovida(const std::string& Text);
   void Databaze_Odpovida();
 
+  // What this watchdog is doing, written whole into JOB_stav.prom of its log folder
+  // after each check (Trivasto_aktualizace.exe stav and monitoring read it); removed when
+  // the watch ends.
+  void Zapsat_Stav() noexcept;
+  void Smazat_Stav() noexcept;
+
   void FormActivate() override;
   void FormClose() override;
   void Timer_KonecTimer();
@@ -133,9 +147,14 @@ class TForm1 final : public TForm1_Udalosti {
   std::unique_ptr<TCasovac> Timer_Aktivity;  // Tag: 1 while an activity check runs
 
   bool Prvni_Aktivace = false;  // the job lookup has yet to run
+  // The program's exit code once its window has closed: 0 after its run (or closed by
+  // hand); Kod_Bez_Zalohy when the job could not be looked up.
+  int Kod_Konce = 0;
   // What the watchdog has watched of its job's run, the backup it started and the starts
   // of the present hang: what each check decides from.
   TSledovani Sledovani;
+  // What the last check saw, for the state file.
+  TStav_Hlidace Stav_Hlidace;
   // The backup the watchdog started, held from its start (on Linux a pidfd, on Windows a
   // handle) while it is the run, so its id cannot pass to another process unnoticed.
   platforma::TProces Spustena;

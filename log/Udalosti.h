@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Udalosti_Systemu.h"
 
 // The kinds: the Windows event IDs, the same numbers on Linux (TRIVASTO_UDALOST). Each
 // has its message in the program's message table (log/Udalosti.mc).
 enum TDruh_Udalosti : uint32_t {
+  Udalost_Zkouska = 1000,              // the administrator tries the alert path (information)
   Udalost_Zaloha_Obnovena = 1001,      // hung, its processes ended, started again (warning)
   Udalost_Nelze_Ukoncit = 1002,        // a process of the hung run cannot be ended (error)
   Udalost_Stale_Bezi = 1003,           // a process asked to end still runs (error)
@@ -31,6 +33,7 @@ struct TPopis_Udalosti {
   platforma::Uroven_Udalosti Uroven;
 };
 inline constexpr TPopis_Udalosti Druhy_Udalosti[] = {
+    {Udalost_Zkouska, platforma::Uroven_Udalosti::Informace},
     {Udalost_Zaloha_Obnovena, platforma::Uroven_Udalosti::Varovani},
     {Udalost_Nelze_Ukoncit, platforma::Uroven_Udalosti::Chyba},
     {Udalost_Stale_Bezi, platforma::Uroven_Udalosti::Chyba},
@@ -68,3 +71,11 @@ void Ohlasit_Udalost(const TUdalost& Udalost);
 extern std::string Prikaz_Pri_Udalosti;
 // How long the command may run before it is ended.
 extern int Limit_Prikazu_ms;
+
+// The alert path tried by hand: event 1000 ("zkouška upozornění") of the computer Pocitac
+// to the system's log under Program's name, then the command Prikaz run once with the
+// event's fields filled with samples, waited for (at most Limit_Prikazu_ms). Zprava
+// says what happened, a line each (cp1250). 0 the command ran and exited with 0; 1 no
+// command is set, it could not be started, or it did not end well (Zprava says which).
+int Vyzkouset_Udalost(const std::string& Program, const std::string& Pocitac, const std::string& Prikaz,
+                      std::vector<std::string>& Zprava);

@@ -57,6 +57,7 @@ std::vector<std::string> Argumenty_Programu(int argc, char** argv);
 std::string Promenna_Prostredi(const char* Jmeno);   // empty when unset
 std::string Jmeno_Prihlaseneho_Uzivatele();          // effective user; empty on failure
 std::string Jmeno_Hostitele();                       // full host name; empty on failure
+int64_t Id_Tohoto_Procesu();                         // this process's id
 // Dotted IPv4 addresses the host name resolves to, in the resolver's order.
 std::vector<std::string> IPv4_Adresy_Hostitele();
 // True when the text is an IPv4 address in dotted form or an IPv6 address, exactly as

@@ -106,6 +106,8 @@ std::string Jmeno_Prihlaseneho_Uzivatele() {
   return Utf8_Na_Cp1250(vysledek->pw_name);
 }
 
+int64_t Id_Tohoto_Procesu() { return ::getpid(); }
+
 std::string Jmeno_Hostitele() {
   char buf[256] = {};
   if (::gethostname(buf, sizeof buf - 1) != 0) return {};

@@ -107,6 +107,8 @@ std::string Jmeno_Prihlaseneho_Uzivatele() {
   return Uzky_Text(jmeno);
 }
 
+int64_t Id_Tohoto_Procesu() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
 std::string Jmeno_Hostitele() {
   // The computer's NetBIOS name: 15 characters and the terminating zero.
   wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1];

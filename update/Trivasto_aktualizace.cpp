@@ -27,6 +27,26 @@
 //       message table of PROGRAM (Trivasto_hlidac.exe in this program's folder when not
 //       given). Needs an administrator; run again after the folder moves. Nothing to do
 //       on Linux. Exit code 0, 1 on failure (the reason on standard error).
+//   Trivasto_aktualizace.exe stav
+//       one line per watchdog of this program folder running now: its job, process id,
+//       state, the run's last activity and idle seconds, the limit, the run's process ids
+//       and the time of its last check, read from the JOB_stav.prom files the watchdogs
+//       write into their log folders; a file whose watchdog no longer runs is passed by.
+//       No watchdog running: one line saying so. Exit code 0.
+//   Trivasto_aktualizace.exe kontrola JOB
+//       a dry run of one check for JOB with this folder's settings: the job and its newest
+//       run, the idle time and the limit, for each process the record names whether it is
+//       the run's and why, and what the watchdog would do now (nothing, end these
+//       processes and start the backup again, only watch a remote job, refuse because a
+//       backup of the job lives), asked of the very code the watchdog decides with. It
+//       ends, starts and writes nothing. Exit code 0 when it could judge, 1 when the
+//       database or the job could not be read.
+//   Trivasto_aktualizace.exe zkouska-udalosti
+//       tries the watchdog's alert path: writes the information event 1000 ("zkouška
+//       upozornění") to the system's log and runs the Příkaz při události of this
+//       folder's Trivasto.ini once with event 1000 and sample fields, waits for it (at
+//       most its 60 s) and says what happened. Exit code 0 when the command ran and
+//       exited with 0; 1 otherwise (no command set, it could not start, its exit code).
 //   Trivasto_aktualizace.exe heslo
 //       reads the database password from the first line of standard input (not shown
 //       when typed) and writes Trivasto.dat in this program's folder. Exit code 0, 1 on
@@ -36,6 +56,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Kontrola.h"
+#include "config/IniSoubor.h"
+#include "config/Ini_Soubor.h"
+#include "log/Udalosti.h"
 #include "platform/Platforma.h"
 #include "platform/Soubory_Aktualizace.h"
 #include "platform/Udalosti_Systemu.h"
@@ -64,6 +88,9 @@ int Pouziti() {
       "  Trivasto_aktualizace.exe instalovat APLIKACE [SOUBOR...]\n"
       "  Trivasto_aktualizace.exe publikovat SLOZKA KLIC APLIKACE\n"
       "  Trivasto_aktualizace.exe registrovat-udalosti [PROGRAM]\n"
+      "  Trivasto_aktualizace.exe stav\n"
+      "  Trivasto_aktualizace.exe kontrola ZALOHA\n"
+      "  Trivasto_aktualizace.exe zkouska-udalosti\n"
       "  Trivasto_aktualizace.exe heslo   (heslo na standardnim vstupu)\n");
   return 2;
 }
@@ -119,9 +146,56 @@ int Registrovat_Udalosti(const std::string& Program) {
   return 0;
 }
 
+// The watchdogs of this program folder running now, a line each.
+int Stav() {
+  const std::vector<TStav_Hlidace> Hlidaci = Bezici_Hlidaci();
+  for (const TStav_Hlidace& S : Hlidaci)
+    Vypsat(S.Zaloha + ": PID " + std::to_string(S.Pid) + ", " + S.Stav + CZ(", poslední aktivita ") +
+           (S.Posledni_Aktivita.empty() ? CZ("není") : S.Posledni_Aktivita) +
+           (S.Necinnost_s >= 0 ? " (" + std::to_string(S.Necinnost_s) + " s)" : std::string()) +
+           ", limit " + std::to_string(S.Limit_s) + " s, procesy " +
+           (S.Procesy.empty() ? CZ("nejsou") : S.Procesy) + CZ(", poslední kontrola ") + S.Kontrola);
+  if (Hlidaci.empty()) Vypsat(CZ("Žádný hlídač tu neběží."));
+  std::fflush(stdout);
+  return 0;
+}
+
+// A dry run of one check of the job: what the watchdog would do now, and why.
+int Kontrola(const std::string& Zaloha) {
+  std::vector<std::string> Radky;
+  const int Kod = Kontrola_Nanecisto(Zaloha, Radky);
+  for (const std::string& Radek : Radky) Vypsat(Radek);
+  std::fflush(stdout);
+  return Kod;
+}
+
+// The alert path of this folder's watchdog, tried once.
+int Zkouska_Udalosti() {
+  const std::string Pocitac_Tento = Velka_Pismena(Jmeno_Pocitace());
+  std::string Prikaz;
+  try {
+    const TIniSoubor Ini_Soubor(Cesta_Ini());
+    Prikaz = Ini_Soubor.Cist_Text(Pocitac_Tento + " - " + APLIKACE_HLIDAC, CZ("Příkaz při události"), "");
+  } catch (...) {
+    // No settings: no command.
+  }
+  std::vector<std::string> Zprava;
+  const int Kod = Vyzkouset_Udalost("Trivasto_hlidac.exe", Pocitac_Tento, Prikaz, Zprava);
+  for (const std::string& Radek : Zprava) Vypsat(Radek);
+  std::fflush(stdout);
+  return Kod;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "stav") return argc == 2 ? Stav() : Pouziti();
+  if (argc >= 2 && std::string(argv[1]) == "kontrola") {
+    const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);
+    if (a.size() != 3) return Pouziti();
+    return Kontrola(Utf8_Na_Cp1250(a[2]));
+  }
+  if (argc >= 2 && std::string(argv[1]) == "zkouska-udalosti") return argc == 2 ? Zkouska_Udalosti() : Pouziti();
   if (argc >= 2 && std::string(argv[1]) == "heslo") return argc == 2 ? Prikaz_Heslo() : Pouziti();
   if (argc >= 2 && std::string(argv[1]) == "registrovat-udalosti") {
     const std::vector<std::string> a = platforma::Argumenty_Programu(argc, argv);

@@ -40,6 +40,28 @@ struct TVek_Behu {
 // the run's last activity, so the second way needs no agreement of clocks at the start.
 bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
                     const std::string& Zaloha, const TVek_Behu& Vek);
+
+// Why a process is, or is not, the run's: what Je_Zaloha_Behu and Je_Kopie_Behu decide
+// by, for the watchdog and for the administrator's dry run alike.
+enum class TPosudek_Procesu {
+  Behu,                // the run's: the backup application of this job from before the run's
+                       // time, or the copy tool its backup application started
+  Behu_Bez_Parametru,  // the run's backup application as far as can be told: its command
+                       // line cannot be read
+  Behu_Sirotek,        // the run's copy tool without its backup application: it copies the
+                       // job's folders and has run since before the last activity
+  Jiny_Program,        // another program holds the id
+  Jina_Zaloha,         // a backup application of another job
+  Mladsi,              // started after the run's time: the id has passed to it
+  Cizi_Zaloha,         // a copy tool started by another living backup application
+  Sirotek_Jinde,       // a copy tool without its backup application, copying other folders
+};
+inline bool Je_Posudek_Behu(TPosudek_Procesu P) {
+  return P == TPosudek_Procesu::Behu || P == TPosudek_Procesu::Behu_Bez_Parametru ||
+         P == TPosudek_Procesu::Behu_Sirotek;
+}
+TPosudek_Procesu Posoudit_Zalohu(const platforma::TProces& P, const std::string& Program,
+                                 const std::string& Zaloha, const TVek_Behu& Vek);
 // What ties a copy tool to its job: the job's backup application (its program name) and
 // the folders it copies from and to (the job's zdroj and cil).
 struct TZaloha_Kopie {
@@ -59,6 +81,9 @@ struct TZaloha_Kopie {
 bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
                    const platforma::TProces* Zaloha, const TVek_Behu& Vek,
                    const TZaloha_Kopie& Ulohy);
+TPosudek_Procesu Posoudit_Kopii(const platforma::TProces& P, const std::string& Program,
+                                const platforma::TProces* Zaloha, const TVek_Behu& Vek,
+                                const TZaloha_Kopie& Ulohy);
 // The copy tools (Program) that the backup application Zaloha, held, started itself or
 // through a command interpreter it started: each opened and held, for ending.
 void Kopie_Spustene(const platforma::TProces& Zaloha, const std::string& Program,
@@ -68,5 +93,6 @@ void Kopie_Spustene(const platforma::TProces& Zaloha, const std::string& Program
 // names the job, letter case aside), or one whose command line cannot be read; the first
 // found in Nalez, a backup of the job before one that cannot be read. 0 none; 1 a backup
 // of the job; 2 one whose parameter cannot be read; 3 the list of processes cannot be
-// read.
-int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez);
+// read. The process Krome (one about to be ended) is passed by.
+int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez,
+                  int64_t Krome = 0);

@@ -456,34 +456,47 @@ int Rodic_Zaloha(const platforma::TProces& P, const std::string& Program_Zalohy,
 
 }  // namespace
 
-bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
-                    const std::string& Zaloha, const TVek_Behu& Vek) {
-  if (!platforma::Proces_Je_Program(P, Program)) return false;
+TPosudek_Procesu Posoudit_Zalohu(const platforma::TProces& P, const std::string& Program,
+                                 const std::string& Zaloha, const TVek_Behu& Vek) {
+  if (!platforma::Proces_Je_Program(P, Program)) return TPosudek_Procesu::Jiny_Program;
   // An id of the run held by a process that started after the run began and after its
   // last activity has passed to another process (the restarted backup among them).
   // Without either time nothing tells the two apart by age.
   const bool Znamy_Vek = Vek.Od_Startu_ms >= 0 || Vek.Od_Aktivity_ms >= 0;
   if (Znamy_Vek && !Bezi_Od_Pred(P, Vek.Od_Startu_ms) && !Bezi_Od_Pred(P, Vek.Od_Aktivity_ms))
-    return false;
-  return P.Argumenty.empty() || Je_Parametr_Zalohy(P, Program, Zaloha);
+    return TPosudek_Procesu::Mladsi;
+  if (P.Argumenty.empty()) return TPosudek_Procesu::Behu_Bez_Parametru;
+  return Je_Parametr_Zalohy(P, Program, Zaloha) ? TPosudek_Procesu::Behu : TPosudek_Procesu::Jina_Zaloha;
 }
 
-bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
-                   const platforma::TProces* Zaloha, const TVek_Behu& Vek,
-                   const TZaloha_Kopie& Ulohy) {
-  if (!platforma::Proces_Je_Program(P, Program)) return false;
+bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
+                    const std::string& Zaloha, const TVek_Behu& Vek) {
+  return Je_Posudek_Behu(Posoudit_Zalohu(P, Program, Zaloha, Vek));
+}
+
+TPosudek_Procesu Posoudit_Kopii(const platforma::TProces& P, const std::string& Program,
+                                const platforma::TProces* Zaloha, const TVek_Behu& Vek,
+                                const TZaloha_Kopie& Ulohy) {
+  if (!platforma::Proces_Je_Program(P, Program)) return TPosudek_Procesu::Jiny_Program;
   switch (Rodic_Zaloha(P, Ulohy.Program_Zalohy, Zaloha)) {
     case 1:
-      return true;
+      return TPosudek_Procesu::Behu;
     case 2:
-      return false;  // another living backup's, whatever its age
+      return TPosudek_Procesu::Cizi_Zaloha;  // another living backup's, whatever its age
     default:
       break;
   }
   // Orphaned (or started by another program): only when it has run since before the
   // run's last activity and copies from or to this job's folders.
-  return Bezi_Od_Pred(P, Vek.Od_Aktivity_ms) &&
-         (Parametr_V_Slozce(P, Ulohy.Zdroj) || Parametr_V_Slozce(P, Ulohy.Cil));
+  if (!Bezi_Od_Pred(P, Vek.Od_Aktivity_ms)) return TPosudek_Procesu::Mladsi;
+  return Parametr_V_Slozce(P, Ulohy.Zdroj) || Parametr_V_Slozce(P, Ulohy.Cil) ? TPosudek_Procesu::Behu_Sirotek
+                                                                              : TPosudek_Procesu::Sirotek_Jinde;
+}
+
+bool Je_Kopie_Behu(const platforma::TProces& P, const std::string& Program,
+                   const platforma::TProces* Zaloha, const TVek_Behu& Vek,
+                   const TZaloha_Kopie& Ulohy) {
+  return Je_Posudek_Behu(Posoudit_Kopii(P, Program, Zaloha, Vek, Ulohy));
 }
 
 void Kopie_Spustene(const platforma::TProces& Zaloha, const std::string& Program,
@@ -501,11 +514,13 @@ void Kopie_Spustene(const platforma::TProces& Zaloha, const std::string& Program
   }
 }
 
-int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez) {
+int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez,
+                  int64_t Krome) {
   std::vector<platforma::TProces> Procesy;
   if (!platforma::Procesy_Programu(Program, Procesy)) return 3;
   int Vysledek = 0;
   for (platforma::TProces& P : Procesy) {
+    if (P.Pid == Krome) continue;
     if (!P.Argumenty.empty() && !Je_Parametr_Zalohy(P, Program, Zaloha)) continue;
     const int Tento = P.Argumenty.empty() ? 2 : 1;
     if (Vysledek == 0 || Tento < Vysledek) {

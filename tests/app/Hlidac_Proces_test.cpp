@@ -26,6 +26,7 @@
 #include "app/Dotazy.h"
 #include "app/Hlidac_Ocekavani.h"
 #include "common/Pomocnik.h"
+#include "common/Proces.h"
 #include "config/Ini_Soubor.h"
 #include "app/Slozka_Programu.h"
 #include "app/Zastupce_Linux.h"
@@ -312,6 +313,87 @@ TEST_F(Hlidac_Proces, PausedComputerDoesNotMakeAHealthyBackupLookHung) {
   EXPECT_TRUE(Log("PAUZA", "_ERRORS.log").empty());
 }
 
+TEST_F(Hlidac_Proces, StatusToolShowsEachRunningWatchdogAndNoneOnceItIsGone) {
+  Zapsat_Ini(60);
+  fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_aktualizace.exe", Adresar / "Trivasto_aktualizace.exe");
+  auto Stav = [&](std::string& Vystup) {
+    const int Kod = test::Spustit_Program({(Adresar / "Trivasto_aktualizace.exe").string(), "stav"}, Adresar,
+                                          Adresar / "out.txt", Adresar / "err.txt", 60);
+    Vystup = test::Precist(Adresar / "out.txt");
+    return Kod;
+  };
+  std::string Vystup;
+  EXPECT_EQ(Stav(Vystup), 0);
+  EXPECT_EQ(Vystup, "Žádný hlídač tu neběží.\n");
+
+  QProcess& H = Hlidajici("stav1");
+  const fs::path Soubor = Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / "STAV1_stav.prom";
+  ASSERT_TRUE(test::Dockat([&] { return fs::exists(Soubor); }, 30, 50));
+  EXPECT_NE(test::Precist(Soubor).find("# TYPE trivasto_hlidac_info gauge\n"), std::string::npos);
+  EXPECT_EQ(Stav(Vystup), 0);
+  const std::string Zacatek = "STAV1: PID " + std::to_string(H.processId()) + ", vzdalena, poslední aktivita ";
+  EXPECT_EQ(Vystup.rfind(Zacatek, 0), 0u) << Vystup;
+  EXPECT_NE(Vystup.find(", limit 3600 s, procesy 0, 0, poslední kontrola 20"), std::string::npos) << Vystup;
+  EXPECT_EQ(std::count(Vystup.begin(), Vystup.end(), '\n'), 1);
+
+  // Killed, it leaves its file behind: that watchdog is not shown as running.
+  H.kill();
+  ASSERT_TRUE(H.waitForFinished(10000));
+  ASSERT_TRUE(fs::exists(Soubor));
+  EXPECT_EQ(Stav(Vystup), 0);
+  EXPECT_EQ(Vystup, "Žádný hlídač tu neběží.\n");
+}
+
+TEST_F(Hlidac_Proces, DryRunOfACheckJudgesTheRecordsProcessesAndEndsNothing) {
+  Zapsat_Ini(1);
+  fs::copy_file(fs::path(TRIVASTO_BIN) / "Trivasto_aktualizace.exe", Adresar / "Trivasto_aktualizace.exe");
+  auto Kontrola = [&](const std::string& Zaloha, std::string& Vystup) {
+    const int Kod = test::Spustit_Program({(Adresar / "Trivasto_aktualizace.exe").string(), "kontrola", Zaloha},
+                                          Adresar, Adresar / "out.txt", Adresar / "err.txt", 60);
+    Vystup = test::Precist(Adresar / "out.txt");
+    return Kod;
+  };
+  std::string Vystup;
+  EXPECT_EQ(Kontrola("nikde", Vystup), 1);
+  EXPECT_EQ(Vystup, "Záloha NIKDE počítače " + Cp1250_Na_Utf8(Pc) + " v řídicí databázi není.\n");
+
+  // A hung run of this computer whose record names its backup and, as its copy tool,
+  // another job's copy tool: the first is the run's, the second is not.
+  const auto [P1, P2] = Zaseknuta_Zaloha("data");
+  const auto [J1, J2] = Zaseknuta_Zaloha("jina");
+  Zaseknuty_Beh("data", P1, J2);
+  EXPECT_EQ(Kontrola("Data", Vystup), 0) << Vystup;
+  const std::vector<std::string> Ocekavane = {
+      "TRIVASTO.EXE PID " + std::to_string(P1) +
+          ": je procesem běhu: Trivasto.exe této zálohy, běží od dřív než běh nebo jeho poslední aktivita\n",
+      "ROBOCOPY.EXE PID " + std::to_string(J2) + ": není procesem běhu: spustila ho jiná běžící záloha\n",
+      "Hlídač zálohy neběží: posouzeno, jako by záznam sledoval beze změny celý limit.\n",
+      "Hlídač by teď: ukončil by TRIVASTO.EXE PID " + std::to_string(P1) +
+          " a spustil zálohu znovu (1. pokus z 3).\n"};
+  for (const std::string& Radek : Ocekavane) EXPECT_NE(Vystup.find(Radek), std::string::npos) << Radek << Vystup;
+  EXPECT_NE(Vystup.find("Nečinnost 36"), std::string::npos) << Vystup;
+  // Nothing ended, nothing started.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int64_t Pid : {P1, P2, J1, J2}) EXPECT_TRUE(Bezi(Pid)) << Pid;
+  EXPECT_FALSE(fs::exists(Adresar / "spusteno.txt"));
+
+  // Its watchdog runs and has just begun to watch: it would wait.
+  QProcess& H = Spustit_Hlidace("data");
+  const fs::path Soubor = Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / "DATA_stav.prom";
+  ASSERT_TRUE(test::Dockat([&] { return fs::exists(Soubor); }, 30, 50));
+  EXPECT_EQ(Kontrola("data", Vystup), 0) << Vystup;
+  EXPECT_NE(Vystup.find("Hlídač zálohy běží (PID " + std::to_string(H.processId()) + ", sleduje)"),
+            std::string::npos) << Vystup;
+  EXPECT_NE(Vystup.find("Hlídač by teď: zatím nic: záznam je nečinný, ale hlídač ho sleduje beze změny teprve "),
+            std::string::npos) << Vystup;
+
+  // The run's activity now: nothing to do.
+  Sql("update trivasto_log set posledni_aktivita = now()");
+  EXPECT_EQ(Kontrola("data", Vystup), 0);
+  EXPECT_NE(Vystup.find("Hlídač by teď: nic: běh je činný.\n"), std::string::npos) << Vystup;
+  for (int64_t Pid : {P1, P2, J1, J2}) EXPECT_TRUE(Bezi(Pid)) << Pid;
+}
+
 TEST_F(Hlidac_Proces, SecondCopyForTheSameJobEndsWithoutALine) {
   Zapsat_Ini(60);
   QProcess& Prvni = Hlidajici("dvakrat");
@@ -353,6 +435,7 @@ TEST_F(Hlidac_Proces, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   // No job of that name: the lookup's line, then the end two seconds later.
   QProcess& Nenalezena = Spustit_Hlidace("nikde");
   ASSERT_TRUE(Dockat_Konce(Nenalezena, 30));
+  EXPECT_EQ(Nenalezena.exitCode(), 4);
   const auto Chyby = test::hlidac::Zpravy(test::Precist(Log_Soubor("NIKDE", "_ERRORS.log")));
   ASSERT_EQ(Chyby.size(), 1u);
   EXPECT_EQ(Chyby[0].rfind(test::hlidac::Nenalezena(Databaze), 0), 0u) << Cp1250_Na_Utf8(Chyby[0]);

@@ -420,11 +420,11 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
 
 class Odolnost_Proces : public test::Slozka_Programu {
  protected:
-  // Ended by itself, not by a signal, with exit code 0.
-  static void Skoncil_Sam(QProcess& P) {
+  // Ended by itself, not by a signal, with exit code Kod (4: its job was not found).
+  static void Skoncil_Sam(QProcess& P, int Kod = 0) {
     ASSERT_TRUE(P.waitForFinished(60000));
     EXPECT_EQ(P.exitStatus(), QProcess::NormalExit) << P.readAllStandardError().toStdString();
-    EXPECT_EQ(P.exitCode(), 0);
+    EXPECT_EQ(P.exitCode(), Kod);
   }
 
   // A job of this computer whose run has ended; the name as an SQL expression.
@@ -486,7 +486,7 @@ TEST_F(Odolnost_Proces, JobNamesBuiltToBreakTheStatementsFindOnlyTheirOwnRow) {
 
   for (size_t i = 0; i < Cizi.size(); ++i) {
     SCOPED_TRACE(Cizi[i]);
-    ASSERT_NO_FATAL_FAILURE(Skoncil_Sam(*Procesy[i]));
+    ASSERT_NO_FATAL_FAILURE(Skoncil_Sam(*Procesy[i], 4));
     if (Cizi[i].size() > 200) continue;  // too long for a file name: its lines are lost
     const std::string Velke = Cp1250_Na_Utf8(Velka_Pismena(Utf8_Na_Cp1250(Cizi[i])));
     const auto Chyby = Zpravy(Log(Velke, "_ERRORS.log"));

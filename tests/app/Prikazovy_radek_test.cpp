@@ -92,7 +92,7 @@ TEST(Prikazovy_radek, WrongCommandLineShowsTheErrorFiveSecondsAndCreatesNothing)
     SCOPED_TRACE(b.parametry.join(' ').toStdString());
     ASSERT_EQ(b.proces->state(), QProcess::NotRunning);
     EXPECT_EQ(b.proces->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(b.proces->exitCode(), 0);
+    EXPECT_EQ(b.proces->exitCode(), 2);  // wrong arguments
     EXPECT_GE(b.trvani_ms, 5000);
     const std::string chyby = b.proces->readAllStandardError().toStdString();
     EXPECT_NE(chyby.find(b.zprava), std::string::npos) << chyby;

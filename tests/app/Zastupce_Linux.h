@@ -54,7 +54,7 @@ inline std::pair<int64_t, int64_t> Zaseknuta_Zaloha(const std::filesystem::path&
   std::filesystem::remove(Adresar / "beh.txt");
   Zapsat(Adresar / "cekat", "");
   int64_t Pid = 0;
-  EXPECT_TRUE(Spustit_Program(Utf8_Na_Cp1250((Adresar / "Trivasto.exe").string()),
+  EXPECT_TRUE(::Spustit_Program(Utf8_Na_Cp1250((Adresar / "Trivasto.exe").string()),
                               Uvozovat_Parametr(Zaloha), true, Pid));
   Procesy.push_back(Pid);
   for (int i = 0; i < 400 && !std::filesystem::exists(Adresar / "beh.txt"); ++i)

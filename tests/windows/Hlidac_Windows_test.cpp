@@ -21,6 +21,7 @@
 #include "app/Hlidac_Ocekavani.h"
 #include "common/Nastroje.h"
 #include "common/Pomocnik.h"
+#include "common/Proces.h"
 #include "sql/SQL_Pomocnik.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -616,7 +617,7 @@ TEST_F(Hlidac_Windows, FailuresAtStartAndLookupAreLoggedAndEndTheProgram) {
   // No job of that name: the lookup's line, then the end two seconds later.
   const auto Nenalezena = Hlidac("nikde");
   ASSERT_TRUE(Nenalezena->Skoncil(60));
-  EXPECT_EQ(Nenalezena->Kod(), 0u);
+  EXPECT_EQ(Nenalezena->Kod(), 4u);
   const auto Chyby = Log("NIKDE", "_ERRORS.log");
   ASSERT_EQ(Chyby.size(), 1u);
   EXPECT_EQ(Chyby[0].rfind(h::Nenalezena(Databaze), 0), 0u) << Cp1250_Na_Utf8(Chyby[0]);
@@ -659,6 +660,57 @@ TEST_F(Hlidac_Windows, DatabaseElsewhereAwayAtTheStartIsWaitedForALimitThenTheSt
   EXPECT_NE(Chyby[0].find(CZ("); zkouším to znovu do 60 s...")), std::string::npos) << Cp1250_Na_Utf8(Chyby[0]);
   EXPECT_EQ(Chyby[1].rfind(Zacatek, 0), 0u) << Cp1250_Na_Utf8(Chyby[1]);
   EXPECT_TRUE(Log("DALEKO", "_OK.log").empty());
+}
+
+TEST_F(Hlidac_Windows, StatusToolShowsTheRunningWatchdogAndNoneOnceItIsGone) {
+  Zapsat_Ini(60);
+  const fs::path Bin = Z_U8(Cp1250_Na_Utf8(Adresar_Programu()));
+  fs::copy_file(Bin / "Trivasto_aktualizace.exe", Adresar / "Trivasto_aktualizace.exe");
+  auto Stav = [&](std::string& Vystup) {
+    const int Kod = test::Spustit_Program({U8((Adresar / "Trivasto_aktualizace.exe").wstring()), "stav"},
+                                          Adresar, Adresar / "out.txt", Adresar / "err.txt", 120);
+    Vystup = test::Precist(Adresar / "out.txt");
+    std::erase(Vystup, '\r');
+    return Kod;
+  };
+  Vzdalena_Zaloha("stav1", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
+  auto P = Hlidac("stav1");
+  const fs::path Soubor = Adresar / "Log" / Z_U8(Cp1250_Na_Utf8(Pc)) / "TRIVASTO_HLIDAC.EXE" / "STAV1_stav.prom";
+  ASSERT_TRUE(Dockat([&] { std::error_code ec; return fs::exists(Soubor, ec); }, 120));
+  std::string Vystup;
+  EXPECT_EQ(Stav(Vystup), 0);
+  const std::string Zacatek = "STAV1: PID " + std::to_string(P->Id()) + ", vzdalena, poslední aktivita ";
+  EXPECT_EQ(Vystup.rfind(Zacatek, 0), 0u) << Vystup;
+  EXPECT_NE(Vystup.find(", limit 3600 s, procesy 0, 0, poslední kontrola 20"), std::string::npos) << Vystup;
+  // Ended from outside, it leaves its file behind: not shown as running.
+  P.reset();
+  ASSERT_TRUE(fs::exists(Soubor));
+  EXPECT_EQ(Stav(Vystup), 0);
+  EXPECT_EQ(Vystup, "Žádný hlídač tu neběží.\n");
+}
+
+TEST_F(Hlidac_Windows, DryRunOfACheckJudgesTheRecordsProcessesAndEndsNothing) {
+  const fs::path Bin = Z_U8(Cp1250_Na_Utf8(Adresar_Programu()));
+  fs::copy_file(Bin / "Trivasto_aktualizace.exe", Adresar / "Trivasto_aktualizace.exe");
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("nanecisto", Z));
+  Zaseknuty_Beh("nanecisto", Z);
+  const int Kod = test::Spustit_Program({U8((Adresar / "Trivasto_aktualizace.exe").wstring()), "kontrola", "nanecisto"},
+                                        Adresar, Adresar / "out.txt", Adresar / "err.txt", 120);
+  std::string Vystup = test::Precist(Adresar / "out.txt");
+  std::erase(Vystup, '\r');
+  EXPECT_EQ(Kod, 0) << Vystup << test::Precist(Adresar / "err.txt");
+  const std::string P1 = std::to_string(Z.Zaloha->Id()), P2 = std::to_string(Z.Kopie);
+  EXPECT_NE(Vystup.find("ROBOCOPY.EXE PID " + P2 + ": je procesem běhu: spustila ho záloha běhu\n"), std::string::npos)
+      << Vystup;
+  EXPECT_NE(Vystup.find("Hlídač by teď: ukončil by TRIVASTO.EXE PID " + P1 + ", ROBOCOPY.EXE PID " + P2 +
+                        " a spustil zálohu znovu (1. pokus z 3).\n"),
+            std::string::npos)
+      << Vystup;
+  EXPECT_TRUE(Z.Zaloha->Bezi());
+  EXPECT_TRUE(Z.Kopie_Bezi());
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(Adresar / "spusteno.txt", ec));
 }
 
 TEST_F(Hlidac_Windows, RenamedCopyForAWatchedJobEndsAtOnceWithoutALine) {

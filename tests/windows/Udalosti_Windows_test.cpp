@@ -86,6 +86,7 @@ class Udalosti_Windows : public ::testing::Test {
 
 TEST_F(Udalosti_Windows, EventLogGetsTheSourceTheIdTheLevelAndTheStringsOfEachKind) {
   const std::pair<TDruh_Udalosti, WORD> Druhy[] = {
+      {Udalost_Zkouska, EVENTLOG_INFORMATION_TYPE},
       {Udalost_Zaloha_Obnovena, EVENTLOG_WARNING_TYPE},
       {Udalost_Nelze_Ukoncit, EVENTLOG_ERROR_TYPE},
       {Udalost_Stale_Bezi, EVENTLOG_ERROR_TYPE},
@@ -95,6 +96,7 @@ TEST_F(Udalosti_Windows, EventLogGetsTheSourceTheIdTheLevelAndTheStringsOfEachKi
       {Udalost_Databaze_Nedostupna, EVENTLOG_ERROR_TYPE},
       {Udalost_Databaze_Dostupna, EVENTLOG_INFORMATION_TYPE},
       {Udalost_Start_Selhal, EVENTLOG_ERROR_TYPE},
+      {Udalost_Pokusy_Vycerpany, EVENTLOG_ERROR_TYPE},
   };
   ASSERT_EQ(std::size(Druhy), std::size(Druhy_Udalosti));
   for (const auto& [Druh, Typ] : Druhy) {
@@ -135,7 +137,7 @@ TEST_F(Udalosti_Windows, BuiltWatchdogCarriesTheCzechMessageOfEachKind) {
                                    P.Druh, 0, Zprava, 2048, reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(Vlozky)));
     ASSERT_GT(n, 0u) << GetLastError();
     const std::wstring Text(Zprava, n);
-    const bool O_Behu = P.Druh <= Udalost_Vzdalena_Visi;
+    const bool O_Behu = P.Druh <= Udalost_Vzdalena_Visi || P.Druh == Udalost_Pokusy_Vycerpany;
     const std::wstring Ocekavany =
         std::wstring(L"Text události\r\n\r\nZáloha: ČÁST\r\nPočítač: PC1") +
         (O_Behu ? L"\r\nProcesy: 12, 34\r\nNečinnost: 3600 s\r\nPoslední aktivita: 2026-12-16 01:00:00" : L"");
@@ -234,6 +236,29 @@ TEST_F(Udalosti_Windows, HangingCommandDoesNotDelayTheCallerAndIsEndedAtTheLimit
   EXPECT_EQ(Cp1250_Na_Utf8(Konec.Proc), "neskončil do 3 s, ukončen");
   EXPECT_EQ(WaitForSingleObject(Proces, 10000), WAIT_OBJECT_0);
   CloseHandle(Proces);
+}
+
+TEST_F(Udalosti_Windows, UpdateToolTriesTheAlertPathWithTheCommandOfItsFoldersIni) {
+  const fs::path Nastroj = Adresar / "Trivasto_aktualizace.exe";
+  fs::copy_file(Slozka_Testu() / "Trivasto_aktualizace.exe", Nastroj);
+  const fs::path Pomocnik = Slozka_Testu() / "trivasto_windows_pomocnik.exe";
+  const fs::path Vystup = Adresar / "zkouska.txt";
+  const std::string Pc = Velka_Pismena(Jmeno_Pocitace());
+  // No command set: said, exit code 1.
+  EXPECT_EQ(platforma::Spustit_A_Pockat(Cp(Nastroj), {Cp(Nastroj), "zkouska-udalosti"}, 90000), 1);
+  // The value keeps its inner quotes once the outer pair is taken off as it is read.
+  test::Zapsat(Adresar / "Trivasto.ini", "[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" +
+                                             Utf8_Na_Cp1250("Příkaz při události") + "=\"\"" + Cp(Pomocnik) +
+                                             "\" prostredi \"" + Cp(Vystup) + "\"\"\r\n");
+  EXPECT_EQ(platforma::Spustit_A_Pockat(Cp(Nastroj), {Cp(Nastroj), "zkouska-udalosti"}, 90000), 0);
+  const std::string Radek = test::Precist(Vystup);
+  EXPECT_EQ(Radek.substr(0, Radek.rfind('|') + 1),
+            "1000|ZKOUSKA|" + Cp1250_Na_Utf8(Pc) + "|zkouška upozornění|")
+      << Radek;
+  // A command that fails: exit code 1.
+  test::Zapsat(Adresar / "Trivasto.ini", "[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" +
+                                             Utf8_Na_Cp1250("Příkaz při události") + "=cmd.exe /c exit 3\r\n");
+  EXPECT_EQ(platforma::Spustit_A_Pockat(Cp(Nastroj), {Cp(Nastroj), "zkouska-udalosti"}, 90000), 1);
 }
 
 }  // namespace

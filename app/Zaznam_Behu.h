@@ -1,0 +1,26 @@
+#pragma once
+// The job's newest run record as the check reads it (Dotaz_Aktivity), and what the watch
+// takes of it: shared by the watchdog's check and the administrator's dry run.
+
+#include <cstdint>
+#include <string>
+
+#include "util/Hlidani.h"
+#include "util/Procesy.h"
+
+struct TSQL;
+
+struct TZaznam_Behu {
+  std::string Bunky[9];  // the cells of the statement, in its order
+  int32_t P1 = 0, P2 = 0;
+  bool Platna_Id = false;  // both ids are numbers
+  int64_t Necinnost = 0;   // seconds, as the check counts them
+  TVek_Behu Vek;           // as the server reported it when it was read
+};
+
+// The first row of the result of Dotaz_Aktivity in SQL.
+TZaznam_Behu Precist_Zaznam(TSQL& SQL);
+// The same run in the same state: its id, start, end, process ids and last activity.
+bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B);
+// What the watch needs of a record read (none when Ma_Zaznam is false).
+TPozorovani Pozorovani_Zaznamu(bool Ma_Zaznam, const TZaznam_Behu& Z);
