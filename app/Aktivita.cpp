@@ -180,7 +180,9 @@ void TForm1::Timer_AktivityTimer() {
     Stav_Hlidace.Stav = "ceka_na_databazi";
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
-    Log_Zapsat(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
+    // Each check of an outage would write it again: once per limit, with the count.
+    Log_Zapsat_Opakovane(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz), Monotonni_ms(),
+                         Interval_Hlaseni_ms());
     Zobraz_Stav(true, Text);
     Databaze_Neodpovida(Text);
     Timer_Aktivity->Tag = 0;
@@ -219,7 +221,7 @@ void TForm1::Timer_AktivityTimer() {
   Zobraz_Stav(false, CZ("Hledám záložní aplikaci..."));
   if (!Ma_Zaznam) {
     const std::string Text = CZ("Záloha ") + Nazev_Zalohy + CZ(" nenalezena...");
-    Log_Zapsat(Log_OK, Text);
+    Log_Zapsat_Opakovane(Log_OK, Text, Monotonni_ms(), Interval_Hlaseni_ms());
     Zobraz_Stav(true, Text);
     Pauza(1);
     Zpracovat_Zpravy();

@@ -84,6 +84,13 @@ void Nacti_Ini(const std::string& Nazev_Zalohy) {
       // negative means 3.
       Ini.Pocet_Pokusu = f.Cist_Cislo(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Počet pokusů"), 3);
       if (Ini.Pocet_Pokusu < 0) Ini.Pocet_Pokusu = 3;
+      // The watchdog's old logs: the newest ten numbered files of each log, none older
+      // than 90 days. Optional and never written back; a value that is no number or is
+      // negative means the default, 0 keeps them all.
+      Ini.Pocet_Starych_Logu = f.Cist_Cislo(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Počet starých logů"), 10);
+      if (Ini.Pocet_Starych_Logu < 0) Ini.Pocet_Starych_Logu = 10;
+      Ini.Stari_Logu_Dni = f.Cist_Cislo(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Stáří starých logů"), 90);
+      if (Ini.Stari_Logu_Dni < 0) Ini.Stari_Logu_Dni = 90;
       // Optional and never written back: a key that is not there means no command.
       Prikaz_Pri_Udalosti =
           f.Cist_Text(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Příkaz při události"), "");

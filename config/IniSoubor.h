@@ -24,6 +24,8 @@ struct TIni {
   int32_t Y = 0;
   int32_t Doba_Necinnosti = 0;  // minutes without activity before the watchdog acts (1 in it)
   int32_t Pocet_Pokusu = 3;     // starts the watchdog gives one hang of its job
+  int32_t Pocet_Starych_Logu = 0;  // numbered old logs kept (10 in the watchdog); 0 all
+  int32_t Stari_Logu_Dni = 0;      // numbered old logs older than this go (90 in it); 0 none
   int32_t Refresh = 0;
   std::unique_ptr<TIniSoubor> Ini_Soubor;  // open only while reading or writing
 };

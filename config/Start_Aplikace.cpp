@@ -152,6 +152,10 @@ void Start_Aplikace(TOkno* Hlavni_Okno, const std::string& Nazev_Zalohy) {
   const std::string Zaklad = Je_Aplikace_Pro_Zalohu(Aplikace) ? Nazev_Zalohy : Aplikace;
   Log_Nastavit(Log_Chyby, V_Adresari(Adresar, Zaklad + "_ERRORS.log"), Limit_Logu);
   Log_Nastavit(Log_OK, V_Adresari(Adresar, Zaklad + "_OK.log"), Limit_Logu);
+  for (TLog* Log : {&Log_Chyby, &Log_OK}) {
+    Log->Max_Starych = Ini.Pocet_Starych_Logu;
+    Log->Max_Stari_Dni = Ini.Stari_Logu_Dni;
+  }
 
   Test_Instance(Hlavni_Okno, Nazev_Zalohy);
 

@@ -1,8 +1,11 @@
 #include "sql/Lokalni_Server.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
+#include "config/IniSoubor.h"
 #include "config/Ini_Soubor.h"
 #include "log/Logovani.h"
 #include "platform/Platforma.h"
@@ -278,11 +281,18 @@ int Lokalni_Server_Spustit(TSQL& SQL, std::string& Zprava) {
     Vysledek = 3;
   }
   // A service the manager refused is worth a line when starting the program failed too.
+  // Each failed reconnection of an outage comes here: such a line is written once per
+  // inactivity limit (a minute at least), with how often it recurred.
+  const int64_t Ted_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+  const int64_t Interval_ms = std::max<int64_t>(Ini.Doba_Necinnosti, 1) * 60000;
   if (Vysledek != 0 && Sluzba == 2)
-    Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku("StartService MySQL: " + Duvod_Sluzby));
+    Log_Zapsat_Opakovane(Log_Chyby, Bez_Ridicich_Znaku("StartService MySQL: " + Duvod_Sluzby), Ted_ms,
+                         Interval_ms);
   // The caller reports the library's error of the failed connection; why no server was
   // started goes to the error log for the administrator.
-  if (Vysledek != 0) Log_Zapsat(Log_Chyby, Bez_Ridicich_Znaku(Zprava));
+  if (Vysledek != 0) Log_Zapsat_Opakovane(Log_Chyby, Bez_Ridicich_Znaku(Zprava), Ted_ms, Interval_ms);
   return Vysledek;
 }
 

@@ -176,8 +176,10 @@ TEST_F(Odolnost_Okno, ServerStoppedForHalfAMinuteThenWatchingGoesOn) {
   const size_t Pred_Vypadkem = Uspesne_Kontroly();
   QTest::qWait(30000);
   EXPECT_EQ(Uspesne_Kontroly(), Pred_Vypadkem);
-  // About one a second: each tick tried again.
-  EXPECT_GE(Chyby_Kontroly(Zpravy(Soubor_Chyb())).size(), 10u);
+  // Each tick tried again (the status line says so); the error log has the failure
+  // once, as it would once per limit (an hour here), and so the local server's absence.
+  EXPECT_EQ(Chyby_Kontroly(Zpravy(Soubor_Chyb())).size(), 1u);
+  EXPECT_LE(Zpravy(Soubor_Chyb()).size(), 2u);
   EXPECT_EQ(Q(*Okno).Label_Status->text().toStdString(),
             "Chyba při čtení řídící databáze (záloha DATA)...");
   Hlida_Dal();
@@ -370,6 +372,11 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
                               : "rename table stranou to trivasto_log");
   };
   const std::string Nenalezena = "Záloha DATA nenalezena...";
+  // A limit passes between the checks here, so each line that repeats is due again: what
+  // is seen is only what the log could take.
+  int64_t Hodiny = 0;
+  const auto Puvodni_Hodiny = Monotonni_ms;
+  Monotonni_ms = [&Hodiny] { return Hodiny += 3700000; };
 
   Okno->Timer_AktivityTimer();
   ASSERT_EQ(Zpravy(Soubor_OK()), std::vector<std::string>{Nenalezena});
@@ -414,6 +421,7 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   ASSERT_EQ(Zpravy(Soubor_Chyb()).size(), 1u);
   EXPECT_EQ(Zpravy(Soubor_Chyb())[0].rfind(kChyba_Cteni, 0), 0u);
   Hlida_Dal();
+  Monotonni_ms = Puvodni_Hodiny;
 }
 
 // ---- the built program as a process ----

@@ -30,7 +30,7 @@ SLOZKY = ["app", "config", "sql", "log", "platform", "util", "ui"]
 JEN_JINDE = re.compile(r"^\s*(return\s+)?(Zobraz_Stav|SQL_Stav_Zobrazit|MessageDlgCZ|SQL_Zprava)\s*\(")
 NASTAVENI = re.compile(r"Cist_Text|Cist_Cislo|Cislo_S_Vychozim|Titulek\s*=|Sekce\s*=|#include")
 # Statements that build a line: their plain literals count too.
-RADEK = re.compile(r"Log_Zapsat\s*\(|\b(Zprava|Chyba|Duvod|proc)\s*=[^=]")
+RADEK = re.compile(r"Log_Zapsat(_Opakovane)?\s*\(|\b(Zprava|Chyba|Duvod|proc)\s*=[^=]")
 # Texts of those files shown elsewhere only: the status strip's and the progress window's.
 NE_V_LOGU = {"Čtu informace o záloze dat ", "Ukončuji ", ", proces: ", "Otevírá se databáze \""}
 LITERAL = re.compile(r'(CZ\(\s*)?"((?:[^"\\\n]|\\.)*)"')
@@ -110,7 +110,7 @@ def zapisovatele(zdroj):
         for f in sorted((zdroj / slozka).glob("*.cpp")):
             if f.name.startswith("Logovani"):
                 continue
-            if re.search(r"Log_Zapsat\s*\(", bez_komentaru(f.read_text(encoding="utf-8"))):
+            if re.search(r"Log_Zapsat(_Opakovane)?\s*\(", bez_komentaru(f.read_text(encoding="utf-8"))):
                 vysledek.add(f"{slozka}/{f.name}")
     return vysledek
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -248,6 +250,49 @@ TEST_F(LogTest, SettingUpTouchesNoFileAndClearsTheBusyFlag) {
   l.Otevreno = true;
   Log_Zapsat(l, "x");
   EXPECT_FALSE(fs::exists(Cesta("a")));
+}
+
+TEST_F(LogTest, LineThatRepeatsEveryCheckIsWrittenOncePerIntervalWithItsCount) {
+  TLog l = Log("X_OK.log");
+  const struct {
+    int64_t Ted_ms;
+    const char* Zprava;
+  } Volani[] = {{0, "nenalezena"},     {10000, "nenalezena"}, {15000, "jina"},
+                {20000, "nenalezena"}, {59999, "nenalezena"}, {60000, "nenalezena"},
+                {70000, "nenalezena"}, {130000, "nenalezena"}};
+  for (const auto& V : Volani) Log_Zapsat_Opakovane(l, V.Zprava, V.Ted_ms, 60000);
+  std::vector<std::string> Zpravy;
+  const std::string Obsah = test::Precist(Cesta("X_OK.log"));
+  for (size_t i = 0; (i = Obsah.find(": ", i)) != std::string::npos; i += 2)
+    Zpravy.push_back(Obsah.substr(i + 2, Obsah.find("\r\n", i) - i - 2));
+  EXPECT_EQ(Zpravy, (std::vector<std::string>{"nenalezena", "jina",
+                                              CZ("nenalezena (opakováno 3krát od minulého zápisu)"),
+                                              CZ("nenalezena (opakováno 1krát od minulého zápisu)")}));
+  // A log set up anew forgets what it wrote: the line is written at once.
+  Log_Nastavit(l, l.Soubor, 0);
+  Log_Zapsat_Opakovane(l, "nenalezena", 130001, 60000);
+  const std::string Potom = test::Precist(Cesta("X_OK.log"));
+  EXPECT_EQ(Potom.substr(Obsah.size()).substr(25), "nenalezena\r\n");
+}
+
+TEST_F(LogTest, OldNumberedLogsBeyondTheirCountOrAgeAreRemoved) {
+  // A log of 100 bytes at most, of which the two newest numbered files stay and none
+  // older than 30 days; files of other names beside it are left alone.
+  TLog l = Log("X_OK.log", 100);
+  l.Max_Starych = 2;
+  l.Max_Stari_Dni = 30;
+  test::Zapsat(Cesta("X_OK.000"), "stary");
+  test::Zapsat(Cesta("X_ERRORS.000"), "jiny");
+  test::Zapsat(Cesta("X_OK.poznamka"), "jiny");
+  fs::last_write_time(Cesta("X_OK.000"), fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+  const std::string Radek(80, 'a');
+  for (int i = 0; i < 6; ++i) Log_Zapsat(l, Radek);
+  // Five renames, each to the number after the highest (.001 to .005): the 40-day-old
+  // .000 went at the first, then all but the two newest.
+  std::vector<std::string> Jmena;
+  for (const auto& e : fs::directory_iterator(Cesta(""))) Jmena.push_back(e.path().filename().string());
+  std::sort(Jmena.begin(), Jmena.end());
+  EXPECT_EQ(Jmena, (std::vector<std::string>{"X_ERRORS.000", "X_OK.004", "X_OK.005", "X_OK.log", "X_OK.poznamka"}));
 }
 
 }  // namespace
