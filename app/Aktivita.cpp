@@ -125,11 +125,12 @@ void TForm1::Zapsat_Stav() noexcept {
     S.Zaloha = Nazev_Zalohy;
     S.Pocitac = Pocitac;
     S.Pid = platforma::Id_Tohoto_Procesu();
-    if (S.Stav.empty())
-      S.Stav = Vzdalena_Zaloha ? "vzdalena"
-               : Sledovani.Vzdano ? "vzdano"
-               : Sledovani.Spustena ? "obnovuje"
-                                    : "sleduje";
+    // A check that failed to read the record leaves nothing watched.
+    S.Stav = Sledovani.Posledni_ms < 0 ? "ceka_na_databazi"
+             : Vzdalena_Zaloha         ? "vzdalena"
+             : Sledovani.Vzdano        ? "vzdano"
+             : Sledovani.Spustena      ? "obnovuje"
+                                       : "sleduje";
     S.Limit_s = static_cast<int64_t>(Ini.Doba_Necinnosti) * 60;
     S.Sledovano_s = Sledovano_ms(Sledovani, Monotonni_ms()) / 1000;
     S.Pokusy = Sledovani.Pokusy;
@@ -177,7 +178,6 @@ void TForm1::Timer_AktivityTimer() {
   auto Chyba_Cteni = [&] {
     // What the watchdog did not see, it did not watch: the watch begins anew.
     Kontrola_Selhala(Sledovani);
-    Stav_Hlidace.Stav = "ceka_na_databazi";
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
     // Each check of an outage would write it again: once per limit, with the count.
@@ -203,7 +203,6 @@ void TForm1::Timer_AktivityTimer() {
     Zaznam = Ma_Zaznam ? Precist_Zaznam(SQL) : TZaznam_Behu();
     Pozorovani = Pozorovani_Zaznamu(Ma_Zaznam, Zaznam);
     Kontrola_Uspela(Sledovani, Pozorovani, Precteno_ms, Stena);
-    Stav_Hlidace.Stav.clear();
     Stav_Hlidace.Posledni_Aktivita = Bez_Ridicich_Znaku(Zaznam.Bunky[4]);
     Stav_Hlidace.Necinnost_s = Ma_Zaznam ? Zaznam.Necinnost : -1;
     Stav_Hlidace.Procesy = Ma_Zaznam ? Bez_Ridicich_Znaku(Zaznam.Bunky[2]) + ", " + Bez_Ridicich_Znaku(Zaznam.Bunky[3])
@@ -348,13 +347,6 @@ void TForm1::Timer_AktivityTimer() {
   TVek_Behu Vek = Zaznam.Vek;
   if (Vek.Od_Startu_ms >= 0) Vek.Od_Startu_ms += Od_Cteni_ms;
   if (Vek.Od_Aktivity_ms >= 0) Vek.Od_Aktivity_ms += Od_Cteni_ms;
-  auto Otevrit = [](int32_t Pid, TProces_Behu& P, const char* Program) {
-    P.Nalez = Otevrit_Proces_Behu(Pid, P.Proces);
-    // One that may not be opened, but that the system names as another program, is not
-    // the run's.
-    if (P.Nalez == 4 && !P.Proces.Jmeno.empty() && !platforma::Proces_Je_Program(P.Proces, Program))
-      P.Nalez = 3;
-  };
   const TZaloha_Kopie Ulohy{APLIKACE_TRIVASTO, Zaloha.zdroj, Zaloha.cil};
   int32_t P1 = Zaznam.P1;
   TProces_Behu Zaloha_P;
@@ -378,13 +370,13 @@ void TForm1::Timer_AktivityTimer() {
     Spustena_Skoncila(Sledovani);
   } else {
     if (P1 > 0) {
-      Otevrit(P1, Zaloha_P, APLIKACE_TRIVASTO);
+      Zaloha_P.Nalez = Otevrit_Proces_Zaznamu(P1, Zaloha_P.Proces, APLIKACE_TRIVASTO);
       if (Zaloha_P.Nalez == 0 && !Je_Zaloha_Behu(Zaloha_P.Proces, APLIKACE_TRIVASTO, Nazev_Zalohy, Vek))
         Zaloha_P.Nalez = 3;
     }
     TProces_Behu Kopie_P;
     if (Zaznam.P2 > 0) {
-      Otevrit(Zaznam.P2, Kopie_P, "ROBOCOPY.EXE");
+      Kopie_P.Nalez = Otevrit_Proces_Zaznamu(Zaznam.P2, Kopie_P.Proces, "ROBOCOPY.EXE");
       if (Kopie_P.Nalez == 0 &&
           !Je_Kopie_Behu(Kopie_P.Proces, "ROBOCOPY.EXE",
                          Zaloha_P.Nalez == 0 ? &Zaloha_P.Proces : nullptr, Vek, Ulohy))

@@ -1,8 +1,7 @@
 #include "app/Kontrola.h"
 
-#include <chrono>
-
 #include "app/Dotazy.h"
+#include "app/Pauza.h"
 #include "app/Zaznam_Behu.h"
 #include "config/IniSoubor.h"
 #include "config/Ini_Soubor.h"
@@ -116,11 +115,8 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
   const TIniSoubor Soubor(Cesta_Ini());
   const std::string Sekce_Db = Pocitac + CZ(" - Databáze");
   const std::string Sekce_Hlidace = Pocitac + " - " + APLIKACE_HLIDAC;
-  int32_t Limit_Min = Soubor.Cist_Cislo(Sekce_Hlidace, CZ("Doba nečinnosti"), 1);
-  if (Limit_Min < 0) Limit_Min = 1;
-  int32_t Pocet_Pokusu = Soubor.Cist_Cislo(Sekce_Hlidace, CZ("Počet pokusů"), Vychozi_Pocet_Pokusu);
-  if (Pocet_Pokusu < 0) Pocet_Pokusu = Vychozi_Pocet_Pokusu;
-  const int64_t Limit_s = static_cast<int64_t>(Limit_Min) * 60;
+  const int64_t Limit_s = static_cast<int64_t>(Cist_Nezaporne(Soubor, Sekce_Hlidace, CZ("Doba nečinnosti"), 1)) * 60;
+  const int32_t Pocet_Pokusu = Cist_Nezaporne(Soubor, Sekce_Hlidace, CZ("Počet pokusů"), Vychozi_Pocet_Pokusu);
   const std::string Databaze = Soubor.Cist_Text(Sekce_Db, "Database", "");
 
   MySQL_Nacist("");
@@ -171,11 +167,7 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
     Radky.push_back(CZ("Záznam běhu nelze přečíst: ") + Bez_Ridicich_Znaku(SQL_Text_Chyby(Relace)));
     return 1;
   }
-  auto Ms = [](auto Cas) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Cas.time_since_epoch()).count();
-  };
-  const int64_t Ted_ms = Ms(std::chrono::steady_clock::now());
-  const int64_t Stena_ms = Ms(std::chrono::system_clock::now());
+  const int64_t Ted_ms = Monotonni_ms();
   const bool Ma_Zaznam = Relace.Pocet_Radku > 0;
   const TZaznam_Behu Z = Ma_Zaznam ? Precist_Zaznam(Relace) : TZaznam_Behu();
   const TPozorovani P = Pozorovani_Zaznamu(Ma_Zaznam, Z);
@@ -193,7 +185,7 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
   // What the running watchdog has watched; without one, as a watchdog would see it that
   // has watched the record unchanged for the whole limit.
   TSledovani S;
-  Kontrola_Uspela(S, P, Ted_ms, Stena_ms);
+  Kontrola_Uspela(S, P, Ted_ms, Stena_ms());
   S.Od_ms = Ted_ms - Limit_s * 1000;
   bool Nalezen = false;
   for (const TStav_Hlidace& H : Bezici_Hlidaci()) {
@@ -217,12 +209,12 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
   TProces_Kontroly Zaloha_P, Kopie_P;
   Zaloha_P.Pid = Z.P1;
   Kopie_P.Pid = Z.P2;
-  // True when it was opened; one that may not be opened but that the system names as
-  // another program is judged as such, as the check does.
+  // True when it was opened. One the check counts as none although the system names it
+  // (it runs another program) is said to be another program.
   auto Otevrit = [](TProces_Kontroly& K, const char* Program) {
     if (K.Pid <= 0) return false;
-    K.Nalez = platforma::Otevrit_Proces(K.Pid, K.Proces);
-    if (K.Nalez == 4 && !K.Proces.Jmeno.empty() && !platforma::Proces_Je_Program(K.Proces, Program)) {
+    K.Nalez = Otevrit_Proces_Zaznamu(K.Pid, K.Proces, Program);
+    if (K.Nalez == 3 && !K.Proces.Jmeno.empty() && !platforma::Proces_Je_Program(K.Proces, Program)) {
       K.Nalez = 0;
       K.Posudek = TPosudek_Procesu::Jiny_Program;
       return false;

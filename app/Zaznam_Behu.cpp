@@ -1,6 +1,7 @@
 #include "app/Zaznam_Behu.h"
 
 #include "app/Dotazy.h"
+#include "app/Pauza.h"
 #include "sql/SQLUnit.h"
 
 TZaznam_Behu Precist_Zaznam(TSQL& SQL) {
@@ -21,6 +22,12 @@ bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B) {
   for (int Sloupec : {0, 1, 2, 3, 4, 8})
     if (A.Bunky[Sloupec] != B.Bunky[Sloupec]) return false;
   return true;
+}
+
+int Otevrit_Proces_Zaznamu(int64_t Pid, platforma::TProces& Proces, const std::string& Program) {
+  const int Nalez = Otevrit_Proces_Behu(Pid, Proces);
+  if (Nalez == 4 && !Proces.Jmeno.empty() && !platforma::Proces_Je_Program(Proces, Program)) return 3;
+  return Nalez;
 }
 
 TPozorovani Pozorovani_Zaznamu(bool Ma_Zaznam, const TZaznam_Behu& Z) {

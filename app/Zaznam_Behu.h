@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Platforma.h"
 #include "util/Hlidani.h"
 #include "util/Procesy.h"
 
@@ -22,5 +23,9 @@ struct TZaznam_Behu {
 TZaznam_Behu Precist_Zaznam(TSQL& SQL);
 // The same run in the same state: its id, start, end, process ids and last activity.
 bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B);
+// Opens process Pid that the record names as Program (through Otevrit_Proces_Behu), as
+// platforma::Otevrit_Proces answers; one that may not be opened but that the system names
+// as another program counts as no such process (3): it is not the run's.
+int Otevrit_Proces_Zaznamu(int64_t Pid, platforma::TProces& Proces, const std::string& Program);
 // What the watch needs of a record read (none when Ma_Zaznam is false).
 TPozorovani Pozorovani_Zaznamu(bool Ma_Zaznam, const TZaznam_Behu& Z);

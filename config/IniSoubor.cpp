@@ -29,8 +29,8 @@ std::string Sekce_Okna(const std::string& Nazev_Zalohy) {
 // integer is replaced. With Nezaporne a negative value counts as no integer.
 int32_t Cislo_S_Vychozim(TIniSoubor& Soubor, const std::string& Sekce, const std::string& Klic,
                          int32_t Vychozi, bool Nezaporne = false) {
-  int32_t v = Soubor.Cist_Cislo(Sekce, Klic, Vychozi);
-  if (Nezaporne && v < 0) v = Vychozi;
+  const int32_t v = Nezaporne ? Cist_Nezaporne(Soubor, Sekce, Klic, Vychozi)
+                              : Soubor.Cist_Cislo(Sekce, Klic, Vychozi);
   if (v == Vychozi) Soubor.Zapsat_Cislo(Sekce, Klic, Vychozi);
   return v;
 }
@@ -43,6 +43,12 @@ uint32_t Slovo(const std::string& Data, size_t i) {
 }
 
 }  // namespace
+
+int32_t Cist_Nezaporne(const TIniSoubor& Soubor, const std::string& Sekce, const std::string& Klic,
+                       int32_t Vychozi) {
+  const int32_t v = Soubor.Cist_Cislo(Sekce, Klic, Vychozi);
+  return v < 0 ? Vychozi : v;
+}
 
 bool Je_Aplikace_Pro_Zalohu(const std::string& Nazev) {
   return Nazev == APLIKACE_TRIVASTO || Nazev == APLIKACE_HLIDAC || Nazev == APLIKACE_VELIKOST ||
@@ -82,15 +88,12 @@ void Nacti_Ini(const std::string& Nazev_Zalohy) {
                                              CZ("Doba nečinnosti"), 1, true);
       // Optional and never written back: a missing key or one that is no number or is
       // negative means 3.
-      Ini.Pocet_Pokusu = f.Cist_Cislo(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Počet pokusů"), 3);
-      if (Ini.Pocet_Pokusu < 0) Ini.Pocet_Pokusu = 3;
+      Ini.Pocet_Pokusu = Cist_Nezaporne(f, Pocitac + " - " + APLIKACE_HLIDAC, CZ("Počet pokusů"), 3);
       // The watchdog's old logs: the newest ten numbered files of each log, none older
       // than 90 days. Optional and never written back; a value that is no number or is
       // negative means the default, 0 keeps them all.
-      Ini.Pocet_Starych_Logu = f.Cist_Cislo(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Počet starých logů"), 10);
-      if (Ini.Pocet_Starych_Logu < 0) Ini.Pocet_Starych_Logu = 10;
-      Ini.Stari_Logu_Dni = f.Cist_Cislo(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Stáří starých logů"), 90);
-      if (Ini.Stari_Logu_Dni < 0) Ini.Stari_Logu_Dni = 90;
+      Ini.Pocet_Starych_Logu = Cist_Nezaporne(f, Pocitac + " - " + APLIKACE_HLIDAC, CZ("Počet starých logů"), 10);
+      Ini.Stari_Logu_Dni = Cist_Nezaporne(f, Pocitac + " - " + APLIKACE_HLIDAC, CZ("Stáří starých logů"), 90);
       // Optional and never written back: a key that is not there means no command.
       Prikaz_Pri_Udalosti =
           f.Cist_Text(Pocitac + " - " + APLIKACE_HLIDAC, CZ("Příkaz při události"), "");

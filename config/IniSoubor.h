@@ -63,6 +63,11 @@ extern bool Program_Je_Hlidac;
 std::string Cesta_Ini();
 std::string Cesta_Hesla();
 
+// An integer setting that may not be negative, as the programs read it: missing, no
+// integer or negative gives Vychozi. Nothing is written back.
+int32_t Cist_Nezaporne(const TIniSoubor& Soubor, const std::string& Sekce, const std::string& Klic,
+                       int32_t Vychozi);
+
 void Nacti_Ini(const std::string& Nazev_Zalohy);
 std::string Nacti_Heslo();
 void Nacti_Refresh();
