@@ -60,7 +60,15 @@ void TForm1::Databaze_Neodpovida(const std::string& Text) {
 }
 
 void TForm1::Databaze_Odpovida() {
+  if (Nedostupna_Od_ms >= 0) {
+    Log_Zapsat(Log_OK, CZ("Řídící databázi opět čtu (záloha ") + Nazev_Zalohy + CZ(")... (nezdařené kontroly: ") +
+                           std::to_string(Nezdarene_Kontroly) + " za " +
+                           std::to_string((Monotonni_ms() - Nedostupna_Od_ms) / 1000) +
+                           CZ(" s, poslední chyba: ") + Posledni_Chyba_Cteni + ")");
+  }
   Nedostupna_Od_ms = -1;
+  Nezdarene_Kontroly = 0;
+  Posledni_Chyba_Cteni.clear();
   if (!Nedostupnost_Ohlasena) return;
   Nedostupnost_Ohlasena = false;
   Ohlasit_Udalost(Udalost(Udalost_Databaze_Dostupna,
@@ -180,9 +188,13 @@ void TForm1::Timer_AktivityTimer() {
     Kontrola_Selhala(Sledovani);
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
-    // Each check of an outage would write it again: once per limit, with the count.
-    Log_Zapsat_Opakovane(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz), Monotonni_ms(),
-                         Interval_Hlaseni_ms());
+    // One line per outage, at its first failed check (at the next one when the log could
+    // not take it); its end is said by the first check that reads again (Databaze_Odpovida).
+    if (Nedostupna_Od_ms < 0) Vypadek_Zapsan = false;
+    if (!Vypadek_Zapsan)
+      Vypadek_Zapsan = Log_Zapsat(Log_Chyby, Text + CZ(" SQL dotaz: ") + Bez_Ridicich_Znaku(Dotaz));
+    ++Nezdarene_Kontroly;
+    Posledni_Chyba_Cteni = Bez_Ridicich_Znaku(SQL_Text_Chyby(SQL));
     Zobraz_Stav(true, Text);
     Databaze_Neodpovida(Text);
     Timer_Aktivity->Tag = 0;
@@ -193,6 +205,11 @@ void TForm1::Timer_AktivityTimer() {
   TZaznam_Behu Zaznam;
   TPozorovani Pozorovani;
   auto Cist = [&] {
+    // The connection is held only while the record is read: between checks a server
+    // keeps nothing for this watchdog, and admits many more watchdogs than connections.
+    struct TOdpojit {
+      ~TOdpojit() { SQL_Odpojit(SQL); }
+    } Odpojit;
     if (SQL_Dotaz(SQL, Dotaz) != 0) {
       if (!Zavreno()) Chyba_Cteni();
       return false;

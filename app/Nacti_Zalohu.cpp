@@ -58,12 +58,17 @@ void TForm1::Nacti_Zalohu() {
                                &Zaloha.zdroj,    &Zaloha.cil,       &Zaloha.spusteno,
                                &Zaloha.ukonceno, &Zaloha.posledni_sms};
   for (int Sloupec = 0; Sloupec < 8; ++Sloupec) SQL_Hodnota(SQL, 0, Sloupec, *Pole[Sloupec]);
+  // Each check connects for its own read; nothing is held in between.
+  SQL_Odpojit(SQL);
 
   Zobraz_Stav(false, Cteni + CZ(" OK..."));
   Pauza(1);
   Zobraz_Stav(false, CZ("Spouštím časovač..."));
   Timer_Aktivity->Tag = 0;
-  Timer_Aktivity->Spustit();
+  // The checks keep their interval, each watchdog at a moment of its own within it:
+  // watchdogs started together (their backups start at the same hour) do not knock on
+  // the server together, nor all at once when it is back after an outage.
+  Timer_Aktivity->Spustit_Po(Prvni_Kontrola_ms(Timer_Aktivity->Interval()));
   Zobraz_Stav(false, CZ("Spouštím časovač... OK..."));
   Pauza(1);
   Timer_AktivityTimer();

@@ -125,7 +125,8 @@ class TForm1 final : public TForm1_Udalosti {
   // same held process): reported the first time Klic is met in this run, not again.
   void Ohlasit_Jednou(const std::string& Klic, const TUdalost& U);
   // The control database did not answer a check, or answered one: past the limit of
-  // failures (the inactivity limit) one event, and one when it answers again.
+  // failures (the inactivity limit) one event, and one when it answers again; the end of
+  // an outage is also a line in the course log, with its length and its last error.
   void Databaze_Neodpovida(const std::string& Text);
   void Databaze_Odpovida();
 
@@ -165,6 +166,9 @@ class TForm1 final : public TForm1_Udalosti {
   std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
   std::set<std::string> Ohlasene;  // the occurrences reported, by Ohlasit_Jednou's key
   int64_t Nedostupna_Od_ms = -1;   // the first failed read of this outage (Monotonni_ms); -1 none
+  int64_t Nezdarene_Kontroly = 0;  // the checks of this outage that failed to read
+  std::string Posledni_Chyba_Cteni;  // why the last of them failed, the client's text
+  bool Vypadek_Zapsan = false;       // the outage's line stands in the error log
   bool Nedostupnost_Ohlasena = false;  // the outage's event has been reported
 
  private:

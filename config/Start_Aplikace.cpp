@@ -64,6 +64,7 @@ void Nastavit_Titulek(TOkno* Okno, const std::string& Nazev_Zalohy) {
 // connecting, or it is full (too many connections, for the server or for the user).
 bool Prechodna_Chyba(int32_t Vysledek, unsigned int Cislo) {
   if (Vysledek == 11 || Vysledek == 100 || Vysledek == 101) return false;  // the settings
+  if (SQL_Odmitnuto_Serverem(Cislo)) return true;
   switch (Cislo) {
     case 2002:  // CR_CONNECTION_ERROR
     case 2003:  // CR_CONN_HOST_ERROR
@@ -71,11 +72,7 @@ bool Prechodna_Chyba(int32_t Vysledek, unsigned int Cislo) {
     case 2006:  // CR_SERVER_GONE_ERROR
     case 2013:  // CR_SERVER_LOST
     case 2055:  // CR_SERVER_LOST_EXTENDED
-    case 1040:  // ER_CON_COUNT_ERROR
     case 1053:  // ER_SERVER_SHUTDOWN
-    case 1129:  // ER_HOST_IS_BLOCKED
-    case 1203:  // ER_TOO_MANY_USER_CONNECTIONS
-    case 1226:  // ER_USER_LIMIT_REACHED
       return true;
     default:
       return false;

@@ -13,7 +13,9 @@
 # Everything lives under $TRIVASTO_MARIADB_DIR (default /tmp/trivasto-mariadb): data/, the
 # socket, the pid file and the server's error log. The database root account is reachable
 # only through that socket by the operating-system user who ran the script; over TCP there
-# is the user trivasto (password trivasto) with all rights on the databases trivasto%.
+# is the user trivasto (password trivasto) with all rights on the databases trivasto%, and
+# trivasto_jeden (the same password and rights) whom the server admits one connection at a
+# time, for the tests of a server that turns a connection away.
 #
 # A test's own server: TRIVASTO_MARIADB_DIR and TRIVASTO_MARIADB_PORT give it a folder and
 # a port of its own, TRIVASTO_MARIADB_VOLBY further server options (split at blanks, after
@@ -171,6 +173,8 @@ pripravit_databaze() {
   sql_root <<'SQL'
 CREATE USER IF NOT EXISTS 'trivasto'@'%' IDENTIFIED BY 'trivasto';
 GRANT ALL PRIVILEGES ON `trivasto%`.* TO 'trivasto'@'%';
+CREATE USER IF NOT EXISTS 'trivasto_jeden'@'%' IDENTIFIED BY 'trivasto' WITH MAX_USER_CONNECTIONS 1;
+GRANT ALL PRIVILEGES ON `trivasto%`.* TO 'trivasto_jeden'@'%';
 CREATE DATABASE IF NOT EXISTS trivasto CHARACTER SET cp1250 COLLATE cp1250_general_ci;
 SQL
   sql_root trivasto <"$ZDROJ/sql/trivasto.sql"

@@ -311,8 +311,9 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
       return true;
     };
     Chyba = SQL_Text_Chyby(SQL);
-    // A server elsewhere cannot be started from here, and there is nothing to wait for.
-    if (!Host_Je_Tento_Pocitac(Host)) return 4;
+    // A server elsewhere cannot be started from here, and there is nothing to wait for;
+    // nor is there for one that answered and turned the connection away for now.
+    if (!Host_Je_Tento_Pocitac(Host) || SQL_Odmitnuto_Serverem(SQL_Cislo_Chyby(SQL))) return 4;
     SQL_Stav_Zobrazit(SQL, CZ("Hledá se SQL server..."));
     SQL_Storno_Zobrazit(SQL);
     std::string Zprava;
@@ -375,6 +376,29 @@ int SQL_Obnovit_Spojeni(TSQL& SQL) {
     return 2;
   }
   return 0;
+}
+
+void SQL_Odpojit(TSQL& SQL) {
+  if (SQL.Spojeni == nullptr) return;
+  // The row values belong to the stored result, which goes before its connection.
+  if (SQL.Radky) SQL.Radky->clear();
+  if (SQL.Delky) SQL.Delky->clear();
+  SQL.Pocet_Radku = 0;
+  SQL.Pocet_Sloupcu = 0;
+  SQL_Uvolnit_Vysledek(SQL);
+  Uvolnit_Spojeni(SQL);
+}
+
+bool SQL_Odmitnuto_Serverem(unsigned int Cislo_Chyby) {
+  switch (Cislo_Chyby) {
+    case 1040:  // ER_CON_COUNT_ERROR
+    case 1129:  // ER_HOST_IS_BLOCKED
+    case 1203:  // ER_TOO_MANY_USER_CONNECTIONS
+    case 1226:  // ER_USER_LIMIT_REACHED
+      return true;
+    default:
+      return false;
+  }
 }
 
 int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chyba) {

@@ -173,6 +173,16 @@ int32_t SQL_Pripojit(TSQL& SQL, const std::string& Host, const std::string& User
 // 3 the session was closed meanwhile (window messages are processed between attempts),
 // and no connection is left open.
 int SQL_Obnovit_Spojeni(TSQL& SQL);
+// Closes the connection of an open session and keeps the session open: the next statement
+// connects again the way the opening did (SQL_Obnovit_Spojeni) and selects its database.
+// The stored result goes with the connection. A program that reads now and then holds no
+// connection between its reads, so a server admits many more such programs than it has
+// connections. Nothing happens to a session without a connection.
+void SQL_Odpojit(TSQL& SQL);
+// The server answered the connection attempt and turned it away for now: too many
+// connections (in all, or of the user), the user's hourly limits, or the host blocked for
+// its failed connections. The server runs; waiting and trying again later is the cure.
+bool SQL_Odmitnuto_Serverem(unsigned int Cislo_Chyby);
 // 0 selected; 1 not selected (the session then counts as closed).
 int SQL_Vybrat_Databazi(TSQL& SQL, const std::string& Database, std::string& Chyba);
 // Sends the SET statements of the non-empty values; gives the bit mask of the failed ones
@@ -192,8 +202,9 @@ bool SQL_Uvolnit_Seznamy(TSQL& SQL);
 // ---- statements ----
 
 // Runs one complete statement (cp1250, values escaped by the caller) and keeps its whole
-// result. 0 done; 1 the session is not open (or was closed during a reconnection);
-// 2 failed also in the second attempt;
+// result. An open session without a connection (SQL_Odpojit) connects first, once.
+// 0 done; 1 the session is not open (or was closed during a reconnection);
+// 2 failed also in the second attempt, or the session could not connect;
 // 3 storing the result failed; 4 describing the columns failed; 5 fetching rows failed.
 int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz);
 // The cell's bytes (zero bytes included); SQL NULL and positions outside the result

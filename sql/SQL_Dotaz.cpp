@@ -102,6 +102,12 @@ int32_t SQL_Dotaz(TSQL& SQL, const std::string& Dotaz) {
   SQL.Delky->clear();
   SQL_Uvolnit_Vysledek(SQL);
 
+  // Disconnected between statements: connected here, one attempt (the second attempt
+  // below would only knock again on a server that has just turned it away).
+  if (SQL.Spojeni == nullptr) {
+    const int Spojeni = SQL_Obnovit_Spojeni(SQL);
+    if (Spojeni != 0) return Konec(Spojeni == 3 || !SQL.Radky ? 1 : 2);
+  }
   if (Poslat_Dotaz(SQL, Dotaz) != 0 && SQL_Opakovat(SQL, Dotaz) != 0)
     return Konec(SQL.Radky ? 2 : 1);  // the lists are gone when the session was closed meanwhile
 

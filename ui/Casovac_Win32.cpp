@@ -9,7 +9,8 @@
 
 struct TCasovac::TData {
   int Interval = 1000;
-  UINT_PTR Id = 0;  // 0 while stopped
+  UINT_PTR Id = 0;     // 0 while stopped
+  bool Prvni = false;  // the next tick is the first after Spustit_Po
 };
 
 namespace {
@@ -21,7 +22,7 @@ std::map<UINT_PTR, TCasovac*>& Bezici() {
 
 void CALLBACK Tik(HWND, UINT, UINT_PTR Id, DWORD) {
   const auto i = Bezici().find(Id);
-  if (i != Bezici().end() && i->second->Pri_Tiku) i->second->Pri_Tiku();
+  if (i != Bezici().end()) i->second->Tiknout();
 }
 
 }  // namespace
@@ -43,7 +44,25 @@ void TCasovac::Spustit() {
   if (Data_->Id != 0) Bezici()[Data_->Id] = this;
 }
 
+void TCasovac::Spustit_Po(int Prvni_ms) {
+  Zastavit();
+  Data_->Id = SetTimer(nullptr, 0, static_cast<UINT>(Prvni_ms), &Tik);
+  if (Data_->Id == 0) return;
+  Bezici()[Data_->Id] = this;
+  Data_->Prvni = true;
+}
+
+void TCasovac::Tiknout() {
+  if (Data_->Prvni) {
+    // From this tick on the interval itself: the same timer, counted from now.
+    Data_->Prvni = false;
+    SetTimer(nullptr, Data_->Id, static_cast<UINT>(Data_->Interval), &Tik);
+  }
+  if (Pri_Tiku) Pri_Tiku();
+}
+
 void TCasovac::Zastavit() {
+  Data_->Prvni = false;
   if (Data_->Id == 0) return;
   KillTimer(nullptr, Data_->Id);
   Bezici().erase(Data_->Id);

@@ -1,6 +1,7 @@
 #include "util/Hlidani.h"
 
 #include <cstdlib>
+#include <random>
 
 void Kontrola_Selhala(TSledovani& S) {
   S.Od_ms = -1;
@@ -65,3 +66,10 @@ void Start_Neproveden(TSledovani& S, bool Pocita, int64_t Ted_ms) {
 }
 
 void Spustena_Skoncila(TSledovani& S) { S.Spustena = false; }
+
+int Prvni_Kontrola_ms(int Interval_ms) {
+  if (Interval_ms <= 1) return Interval_ms;
+  static std::mt19937 Nahoda(std::random_device{}());
+  std::uniform_int_distribution<int> Okamzik(Interval_ms / 2, Interval_ms / 2 + Interval_ms - 1);
+  return Okamzik(Nahoda);
+}

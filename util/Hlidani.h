@@ -24,6 +24,12 @@ inline constexpr int64_t Max_Skok_Hodin_ms = 5000;
 // How many times one hang is started again when nothing is set.
 inline constexpr int Vychozi_Pocet_Pokusu = 3;
 
+// When the first periodic check comes after the watch has begun: at a random moment from
+// half an interval to one and a half, the next ones an interval apart. Watchdogs started
+// in the same second then meet the server at moments of their own, and after an outage
+// each comes back at its own moment instead of all together.
+int Prvni_Kontrola_ms(int Interval_ms);
+
 // One read of the newest run record that succeeded.
 struct TPozorovani {
   bool Ma_Zaznam = false;  // a record was found

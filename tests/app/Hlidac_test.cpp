@@ -22,6 +22,7 @@
 #include "app/Okno_Qt.h"
 #include "app/Trivasto_hlidac_f.h"
 #include "app/Zastupce_Linux.h"
+#include "common/Nastroje.h"
 #include "common/Pomocnik.h"
 #include "common/Qt_Aplikace.h"
 #include "common/Zurnal_Linux.h"
@@ -33,6 +34,32 @@
 #include "util/Text.h"
 
 namespace {
+
+// Statements the test server runs first on every new connection of the test user, as
+// long as the object lives (its init_connect, set through root's socket): each check of
+// the watchdog connects anew, so what a server's clock or zone would be is set there.
+class Pri_Kazdem_Spojeni {
+ public:
+  explicit Pri_Kazdem_Spojeni(const std::string& Prikazy) { Nastavit(Prikazy); }
+  ~Pri_Kazdem_Spojeni() { Nastavit(""); }
+  Pri_Kazdem_Spojeni(const Pri_Kazdem_Spojeni&) = delete;
+  Pri_Kazdem_Spojeni& operator=(const Pri_Kazdem_Spojeni&) = delete;
+
+ private:
+  static void Nastavit(const std::string& Prikazy) {
+    std::string Soket;
+    if (FILE* p = popen("bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh socket", "r")) {
+      char Radek[512];
+      if (fgets(Radek, sizeof Radek, p) != nullptr) Soket = Radek;
+      pclose(p);
+    }
+    while (!Soket.empty() && (Soket.back() == '\n' || Soket.back() == ' ')) Soket.pop_back();
+    ASSERT_EQ(test::Nastroj({"/usr/bin/mariadb", "--no-defaults", "--protocol=socket", "--socket=" + Soket,
+                             "-uroot", "-e", "SET GLOBAL init_connect = \"" + Prikazy + "\""}),
+              0)
+        << Prikazy;
+  }
+};
 
 struct TZaznam {
   QColor Barva;
@@ -635,7 +662,7 @@ TEST_F(Hlidac, ServerClockHoursAwayFromThisComputerStillFindsTheRunsProcesses) {
     Okno->Sledovani = TSledovani();  // each zone's hang as the first
     std::filesystem::remove(Adresar / "OK.log");
     test::Provest(Relace, std::string("set time_zone='") + Zona + "'");
-    ASSERT_EQ(SQL_Dotaz(SQL, std::string("set time_zone='") + Zona + "'"), 0);
+    const Pri_Kazdem_Spojeni Zona_Serveru(std::string("set time_zone='") + Zona + "'");
     const auto [P1, P2] = Zaseknuta_Zaloha("data");
     Beh("0000-00-00 00:00:00", 3600, P1, P2);
     Sledovat(false);
@@ -673,13 +700,14 @@ TEST_F(Hlidac, IdleTimeIsTheTimeElapsedAcrossTheSummerTimeChange) {
   Ini.Doba_Necinnosti = 100000;  // only the idle time is looked at
   ASSERT_EQ(SQL_Dotaz(SQL, "set time_zone='Europe/Prague'"), 0)
       << "the server has no named time zones loaded";
+  SQL_Odpojit(SQL);  // each check connects anew, as the server is set up below
   for (const auto& P : Pripady) {
     SCOPED_TRACE(P.Nazev);
     Pauzy.clear();
     test::Provest(Relace, "delete from trivasto_log");
     test::Provest(Relace, std::string("insert into trivasto_log (pc, data_name, posledni_aktivita) "
                                       "values ('pc1', 'data', '") + P.Aktivita + "')");
-    ASSERT_EQ(SQL_Dotaz(SQL, "set timestamp=" + P.Ted), 0);
+    const Pri_Kazdem_Spojeni Hodiny_Serveru("set time_zone='Europe/Prague'; set timestamp=" + P.Ted);
     Sledovat(false);
     Okno->Timer_AktivityTimer();
     ASSERT_EQ(Pauzy.size(), 3u);
@@ -731,7 +759,10 @@ TEST_F(Hlidac, HangIsJudgedOnlyAfterTheWatchdogWatchedItForTheWholeLimit) {
     }
     Ted_ms -= 1000;
     Okno->Timer_AktivityTimer();
-    EXPECT_FALSE(std::filesystem::exists(Adresar / "OK.log"));
+    // Nothing but, after a failed check, the line that says the outage is over.
+    auto Log_Pred = OK();
+    std::erase_if(Log_Pred, [](const std::string& R) { return R.rfind("Řídící databázi opět čtu", 0) == 0; });
+    EXPECT_TRUE(Log_Pred.empty());
     // At the limit the hang is acted on.
     Ted_ms += 1000;
     Okno->Timer_AktivityTimer();

@@ -397,7 +397,19 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   fs::permissions(Slozka_Logu(), fs::perms::owner_all);
   fs::permissions(Soubor_OK(), fs::perms::owner_read | fs::perms::owner_write);
   Okno->Timer_AktivityTimer();
-  EXPECT_EQ(Zpravy(Soubor_OK()), (std::vector<std::string>{Nenalezena, Nenalezena}));
+  // The read error's line was lost with the log; the outage's end is said all the same.
+  const std::string Opet_Ctu = "Řídící databázi opět čtu (záloha DATA)... (nezdařené kontroly: 1 za ";
+  auto Konec_Vypadku = [&](const std::string& Radek) {
+    EXPECT_EQ(Radek.rfind(Opet_Ctu, 0), 0u) << Radek;
+    EXPECT_NE(Radek.find("poslední chyba: Table '" + Databaze + ".trivasto_log' doesn't exist)"),
+              std::string::npos)
+        << Radek;
+  };
+  auto Radky = Zpravy(Soubor_OK());
+  ASSERT_EQ(Radky.size(), 3u);
+  EXPECT_EQ(Radky[0], Nenalezena);
+  Konec_Vypadku(Radky[1]);
+  EXPECT_EQ(Radky[2], Nenalezena);
 
   // Each log file replaced by a folder of its name.
   fs::remove(Soubor_OK());
@@ -417,7 +429,10 @@ TEST_F(Odolnost_Okno, UnwritableLogsLoseLinesAndTheChecksGoOn) {
   Bez_Tabulky(true);
   Okno->Timer_AktivityTimer();
   Bez_Tabulky(false);
-  EXPECT_EQ(Zpravy(Soubor_OK()), std::vector<std::string>{Nenalezena});
+  Radky = Zpravy(Soubor_OK());
+  ASSERT_EQ(Radky.size(), 2u);
+  Konec_Vypadku(Radky[0]);
+  EXPECT_EQ(Radky[1], Nenalezena);
   ASSERT_EQ(Zpravy(Soubor_Chyb()).size(), 1u);
   EXPECT_EQ(Zpravy(Soubor_Chyb())[0].rfind(kChyba_Cteni, 0), 0u);
   Hlida_Dal();

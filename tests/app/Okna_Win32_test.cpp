@@ -247,6 +247,29 @@ void Klavesa(HWND Dialog, WPARAM Klavesa) {
   PostMessageW(cil, WM_KEYUP, Klavesa, 0xC0000001);
 }
 
+TEST(Casovac_Win32, FirstTickAfterItsOwnDelayThenEveryInterval) {
+  TCasovac Casovac(200);
+  const auto Start = steady_clock::now();
+  std::vector<int64_t> Tiky;
+  Casovac.Pri_Tiku = [&] {
+    Tiky.push_back(duration_cast<milliseconds>(steady_clock::now() - Start).count());
+  };
+  Casovac.Spustit_Po(700);
+  // The thread's timer messages, as the program's message loop takes them.
+  while (Tiky.size() < 3 && steady_clock::now() - Start < seconds(5)) {
+    MSG Zprava;
+    while (PeekMessageW(&Zprava, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Zprava);
+    Sleep(5);
+  }
+  Casovac.Zastavit();
+  ASSERT_EQ(Tiky.size(), 3u);
+  EXPECT_EQ(Casovac.Interval(), 200);
+  EXPECT_GE(Tiky[0], 690);  // the system's timer may round the delay to its tick
+  EXPECT_LT(Tiky[1] - Tiky[0], 600);
+  EXPECT_GE(Tiky[1] - Tiky[0], 190);
+  EXPECT_GE(Tiky[2] - Tiky[1], 190);
+}
+
 TEST(MessageDlgCZ_Win32, WaitingTimeClosesTheBoxWithTheGivenResult) {
   const auto Zacatek = steady_clock::now();
   EXPECT_EQ(MessageDlgCZ(CZ("Řídící databázi \"x\" se nepodařilo otevřít..."), Zprava_Chyba,

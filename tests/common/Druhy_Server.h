@@ -24,6 +24,8 @@ class Druhy_Server {
     if (const int64_t p = Pid(); p > 0) kill(static_cast<pid_t>(p), SIGCONT);
     Skript("stop");
   }
+  // Further server options for its next start (TRIVASTO_MARIADB_VOLBY of the script).
+  void Nastavit_Volby(const std::string& Volby) { Volby_ = Volby; }
   bool Start() { return Skript("start"); }
   bool Stop() { return Skript("stop"); }
   int32_t Port() const { return Port_; }
@@ -41,7 +43,7 @@ class Druhy_Server {
   // The shell command that starts or stops this server.
   std::string Radek(const char* Prikaz) const {
     return "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
-           " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
+           " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) + " TRIVASTO_MARIADB_VOLBY='" + Volby_ + "'" +
            " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
            (Adresar_ / "skript.txt").string() + " 2>&1";
   }
@@ -51,6 +53,7 @@ class Druhy_Server {
 
   Docasny_Adresar Adresar_;
   int32_t Port_;
+  std::string Volby_;
 };
 
 }  // namespace test

@@ -153,6 +153,52 @@ TEST_F(Sezeni, OpeningAnOpenSessionClosesItsConnectionFirst) {
   EXPECT_EQ(Pocet, "0");
 }
 
+TEST_F(Sezeni, DisconnectedSessionHoldsNothingAndItsNextStatementConnectsLikeTheOpening) {
+  // The server admits the user trivasto_jeden one connection at a time: what one session
+  // holds, the other cannot get.
+  const std::string Jeden = "trivasto_jeden";
+  TSQL A, B;
+  std::string Chyba;
+  ASSERT_EQ(SQL_Otevrit(A, test::kHost, Jeden, test::kHeslo, Databaze, test::kPort, Chyba), 0) << Chyba;
+  // Turned away by a server that runs: no local server is looked for, nothing waited for.
+  const auto Od = std::chrono::steady_clock::now();
+  EXPECT_EQ(SQL_Otevrit(B, test::kHost, Jeden, test::kHeslo, Databaze, test::kPort, Chyba), 4);
+  EXPECT_LT(std::chrono::steady_clock::now() - Od, std::chrono::seconds(SQL_Cekani_Na_Server_ms / 1000));
+  EXPECT_EQ(SQL_Cislo_Chyby(B), 1226u) << Chyba;  // the user's own limit reached
+  EXPECT_TRUE(B.Lokalni_Server.MySQLd.empty());
+
+  Provest(A, "select connection_id()");
+  const std::string Stare_Id = Hodnota(A, 0, 0);
+  SQL_Odpojit(A);
+  EXPECT_EQ(A.Spojeni, nullptr);
+  EXPECT_TRUE(SQL_Je_Otevreno(A));
+  EXPECT_EQ(A.Pocet_Radku, 0);  // the rows went with the connection
+  EXPECT_EQ(Hodnota(A, 0, 0), "");
+
+  // The server has let the connection go: B gets it. While B holds it, A's statement
+  // fails, and A stays open for the next one.
+  ASSERT_EQ(SQL_Otevrit(B, test::kHost, Jeden, test::kHeslo, Databaze, test::kPort, Chyba), 0) << Chyba;
+  EXPECT_EQ(SQL_Dotaz(A, "select 1"), 2);
+  EXPECT_EQ(SQL_Cislo_Chyby(A), 1226u);
+  EXPECT_TRUE(SQL_Je_Otevreno(A));
+  SQL_Odpojit(B);
+
+  // A new connection, set up as the opening set up the first.
+  Provest(A, "select connection_id(), database(), @@character_set_client, @@character_set_results, "
+             "@@collation_connection");
+  EXPECT_NE(Hodnota(A, 0, 0), Stare_Id);
+  EXPECT_EQ(Hodnota(A, 0, 1), Databaze);
+  EXPECT_EQ(Hodnota(A, 0, 2), "cp1250");
+  EXPECT_EQ(Hodnota(A, 0, 3), "cp1250");
+  EXPECT_EQ(Hodnota(A, 0, 4), "cp1250_general_ci");
+  const std::string Cesky = Utf8_Na_Cp1250("Žluťoučký kůň");
+  Provest(A, "select '" + Cesky + "'");
+  EXPECT_EQ(Hodnota(A, 0, 0), Cesky);
+  EXPECT_EQ(SQL_Zavrit(A), 0);
+  EXPECT_EQ(SQL_Zavrit(B), 0);
+  EXPECT_EQ(B.Spojeni, nullptr);
+}
+
 TEST_F(Sezeni, ClosingReleasesTheResultAndIsHarmlessTwice) {
   Provest(Relace, "select 1, 2");
   EXPECT_EQ(SQL_Zavrit(Relace), 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,3 +160,18 @@ TEST(Hlidani, StartsOfOneHangAreBoundedAndANewRecordOrActivityCountsAnew) {
 }
 
 }  // namespace
+
+TEST(Hlidani, FirstPeriodicCheckFallsAnywhereInAWholeIntervalAroundTheInterval) {
+  // Watchdogs started together: their first periodic checks spread over a whole interval
+  // (from half of it to one and a half), so from then on they meet the server apart.
+  int Nejdrive = Interval_Kontrol_ms, Nejpozdeji = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int t = Prvni_Kontrola_ms(static_cast<int>(Interval_Kontrol_ms));
+    ASSERT_GE(t, Interval_Kontrol_ms / 2);
+    ASSERT_LT(t, Interval_Kontrol_ms * 3 / 2);
+    Nejdrive = std::min(Nejdrive, t);
+    Nejpozdeji = std::max(Nejpozdeji, t);
+  }
+  EXPECT_LT(Nejdrive, Interval_Kontrol_ms * 6 / 10);
+  EXPECT_GT(Nejpozdeji, Interval_Kontrol_ms * 14 / 10);
+}
