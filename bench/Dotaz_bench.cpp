@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/Dotazy.h"
@@ -104,6 +105,26 @@ void Pres_Knihovnu(benchmark::State& Stav) {
   }
 }
 
+// The check as the watchdog makes it: a connection for the read alone, set up as the
+// opening sets one up (login, cp1250, the session's SQL mode, the database), the statement,
+// the cells, and the connection closed again.
+void Se_Spojenim(benchmark::State& Stav, TSQL& Relace) {
+  const std::string Dotaz = Dotaz_Aktivity(kPc, kZaloha);
+  std::string Bunky[7];
+  for (auto _ : Stav) {
+    if (SQL_Dotaz(Relace, Dotaz) != 0 || Relace.Pocet_Radku != 1) {
+      Stav.SkipWithError(("statement failed: " + SQL_Text_Chyby(Relace)).c_str());
+      break;
+    }
+    for (int s = 0; s < 7; ++s) SQL_Hodnota(Relace, 0, s, Bunky[s]);
+    benchmark::DoNotOptimize(Bunky);
+    SQL_Odpojit(Relace);
+  }
+}
+
+TSQL Pres_TCP;
+TSQL Pres_Soket;  // open only when the server's socket is reachable (MYSQL_UNIX_PORT)
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,10 +140,24 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("kontrola/knihovna/1000", Pres_Knihovnu);
   benchmark::RegisterBenchmark("kontrola/SQL_Dotaz/1000000",
                                [](benchmark::State& s) { Pres_SQL_Dotaz(s, Velka); });
+  bench::Otevrit(Pres_TCP, Mala.Databaze);
+  SQL_Odpojit(Pres_TCP);
+  benchmark::RegisterBenchmark("kontrola_se_spojenim/tcp/1000",
+                               [](benchmark::State& s) { Se_Spojenim(s, Pres_TCP); });
+  std::string Chyba;
+  if (SQL_Otevrit(Pres_Soket, "localhost", bench::kUzivatel, bench::kHeslo, Mala.Databaze, 0, Chyba) == 0) {
+    SQL_Odpojit(Pres_Soket);
+    benchmark::RegisterBenchmark("kontrola_se_spojenim/soket/1000",
+                                 [](benchmark::State& s) { Se_Spojenim(s, Pres_Soket); });
+  } else {
+    std::fprintf(stderr, "bench: no local socket (%s): the socket's case left out\n", Chyba.c_str());
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   MySQL.mysql_close(Primo);
+  SQL_Zavrit(Pres_TCP);
+  SQL_Zavrit(Pres_Soket);
   for (TTabulka* T : {&Mala, &Velka}) {
     SQL_Zavrit(T->Relace);
     bench::Zrusit(T->Databaze);

@@ -14,6 +14,7 @@
 # The database server of scripts/mariadb.sh is started when it is not running, and then
 # stopped again at the end; one that was running is left running. The Windows watchdog
 # runs under Wine in a fresh prefix ($WINDOWS_BUILD_DIR/bench/wine) on a display of Xvfb.
+# Many watchdogs against one server of their own: scripts/bench_flotila.sh (about 15 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
@@ -49,6 +50,8 @@ mkdir -p "$VYSLEDKY"
 OPAKOVANI=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
            --benchmark_min_time=0.5 --benchmark_report_aggregates_only=true)
 echo "== statement of the activity check" >&2
+# The local socket's case connects through the throwaway server's socket.
+MYSQL_UNIX_PORT="$(bash scripts/mariadb.sh socket)" \
 "$BUILD_DIR/bench/bench_dotaz" "${OPAKOVANI[@]}" --benchmark_out_format=json \
   --benchmark_out="$VYSLEDKY/dotaz.json" >&2
 echo "== log lines" >&2
@@ -116,6 +119,11 @@ rows = [
     ("SQL_Dotaz / client library", f"{s_sql / s_lib:.2f}", "within 1.10"),
     ("check statement via SQL_Dotaz, 1 000 000 rows", f"{s_big:.1f} µs", ""),
     ("1 000 000 rows / 1 000 rows", f"{s_big / s_sql:.2f}", "below 2"),
+] + [
+    (f"check with its own connection ({nazev}), 1 000 rows", f"{us(q[k]):.1f} µs", "")
+    for k, nazev in (("kontrola_se_spojenim/tcp/1000", "TCP"), ("kontrola_se_spojenim/soket/1000", "socket"))
+    if k in q
+] + [
     ("log lines/s, Log_Zapsat", f"{r_log:,.0f}", ""),
     ("log lines/s, plain C open-append-close", f"{r_c:,.0f}", ""),
     ("Log_Zapsat / plain C (rate)", f"{r_log / r_c:.2f}", ""),
