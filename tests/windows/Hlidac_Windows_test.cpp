@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Hlidac_Ocekavani.h"
@@ -755,30 +756,44 @@ TEST_F(Hlidac_Windows, TlsRequiredOfAServerWithoutItEndsTheProgramWithTheLibrary
   EXPECT_EQ(Po.find("TLS CA"), std::string::npos) << Po;
 }
 
-TEST_F(Hlidac_Windows, ConnectionDroppedByTheServerIsRepairedWithoutAnErrorLine) {
-  Zapsat_Ini(60);
+TEST_F(Hlidac_Windows, ConnectionTurnedAwayFailsChecksWithOneLineAndTheWatchGoesOn) {
+  // The watchdog logs in as a user the server admits once. While the test holds that one
+  // connection, every check is turned away (1226): one error line for all of them, no local
+  // server looked for, nothing ended. Once it is free the next check reads, says how many
+  // checks failed and why, and the run's end ends the watchdog as always.
+  std::string Ini = h::Ini_Pred_Behem(Pc, Databaze, 60);
+  const std::string Uzivatel = "User=" + test::kUzivatel + "\r\n";
+  Ini.replace(Ini.find(Uzivatel), Uzivatel.size(), "User=trivasto_jeden\r\n");
+  test::Zapsat(Adresar / "Trivasto.ini", Ini);
   Vzdalena_Zaloha("spojeni", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
   const auto P = Hlidac("spojeni");
   ASSERT_TRUE(Dockat([&] { return Log("SPOJENI", "_OK.log").size() == 1; }, 120));
-  // The watchdog's connection is the other one on this database.
-  std::string Id;
+  // Taken between two checks: the watchdog holds it only while it reads.
+  TSQL Drzi;
+  std::string Chyba;
   ASSERT_TRUE(Dockat(
       [&] {
-        test::Provest(Relace, "select id from information_schema.processlist where db = \"" +
-                                  Databaze + "\" and id <> connection_id()");
-        Id = Relace.Pocet_Radku == 1 ? test::Hodnota(Relace, 0, 0) : "";
-        return !Id.empty();
+        return SQL_Otevrit(Drzi, test::kHost, "trivasto_jeden", test::kHeslo, Databaze, test::kPort, Chyba) == 0;
       },
-      30));
-  auto Klient = test::Klient(Databaze);
-  Klient.insert(Klient.end(), {"-e", "kill connection " + Id});
-  ASSERT_EQ(test::Nastroj(Klient), 0);
-  // Only a repaired connection can read the end of the run.
+      30))
+      << Chyba;
+  ASSERT_TRUE(Dockat([&] { return !Log("SPOJENI", "_ERRORS.log").empty(); }, 30));
+  std::this_thread::sleep_for(std::chrono::seconds(12));  // a check or two more turned away
+  SQL_Zavrit(Drzi);
+  ASSERT_TRUE(Dockat([&] { return Log("SPOJENI", "_OK.log").size() == 2; }, 30));
   Sql("update trivasto_log set ukonceno = now()");
   ASSERT_TRUE(P->Skoncil(90));
   EXPECT_EQ(P->Kod(), 0u);
-  EXPECT_EQ(Log("SPOJENI", "_OK.log"), h::OK_Ukoncene_Zalohy("SPOJENI"));
-  EXPECT_TRUE(Log("SPOJENI", "_ERRORS.log").empty());
+  const auto Chyby = Log("SPOJENI", "_ERRORS.log");
+  ASSERT_EQ(Chyby.size(), 1u);
+  EXPECT_EQ(Chyby[0].rfind(CZ("Chyba při čtení řídící databáze (záloha SPOJENI)... SQL dotaz: "), 0), 0u) << Chyby[0];
+  auto OK = Log("SPOJENI", "_OK.log");
+  ASSERT_GE(OK.size(), 2u);
+  const std::string Opet = OK[1];
+  OK.erase(OK.begin() + 1);
+  EXPECT_EQ(OK, h::OK_Ukoncene_Zalohy("SPOJENI"));
+  EXPECT_EQ(Opet.rfind(CZ("Řídící databázi opět čtu (záloha SPOJENI)... (nezdařené kontroly: "), 0), 0u) << Opet;
+  EXPECT_NE(Opet.find("max_user_connections"), std::string::npos) << Opet;
 }
 
 }  // namespace
