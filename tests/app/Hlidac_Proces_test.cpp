@@ -19,18 +19,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <utility>
 #include <thread>
 
 #include "app/Dotazy.h"
 #include "app/Hlidac_Ocekavani.h"
+#include "common/Druhy_Server.h"
 #include "common/Pomocnik.h"
 #include "common/Proces.h"
 #include "config/Ini_Soubor.h"
 #include "app/Slozka_Programu.h"
 #include "app/Zastupce_Linux.h"
 #include "util/Rutiny.h"
+#include "util/Stav_Hlidace.h"
 #include "util/Text.h"
 
 namespace {
@@ -167,6 +170,95 @@ TEST_F(Hlidac_Proces, HungLocalBackupIsEndedAndStartedAgainUnderACzechName) {
   // The defaults written back, and the window position in the job's own section.
   EXPECT_EQ(test::Precist(Adresar / "Trivasto.ini"),
             test::hlidac::Ini_Po_Behu(Pc, Databaze, 0, CZ("ZÁLOHA"), 0, 0));
+}
+
+TEST_F(Hlidac_Proces, TwiceAsManyWatchdogsAsTheServerAdmitsAllWatchAndAHangAmongThemIsRecovered) {
+  // One control database for a company's computers, whose backups all start at one hour:
+  // the server admits 10 connections, and 20 watchdogs started in the same second watch
+  // their runs on it. Nineteen runs are active, one has hung.
+  constexpr int kPocet = 20;
+  test::Druhy_Server Server(3306);
+  Server.Nastavit_Volby("--max-connections=" + std::to_string(kPocet / 2));
+  ASSERT_TRUE(Server.Start()) << Server.Vystup();
+  const std::string Host = Server.Adresa();
+  test::Zapsat(Adresar / "Trivasto.ini", "[" + Pc + CZ(" - Databáze") + "]\r\nHost=" + Host +
+                                            "\r\nUser=trivasto\r\nDatabase=trivasto\r\n[" + Pc +
+                                            " - TRIVASTO_HLIDAC.EXE]\r\n" + CZ("Doba nečinnosti") + "=1\r\n");
+  const std::string Klient_Serveru =
+      "mariadb --no-defaults -h" + Host + " -P3306 -utrivasto -ptrivasto trivasto";
+  auto Sql_Serveru = [&](const std::string& Dotaz) {
+    ASSERT_EQ(std::system((Klient_Serveru + " -e '" + Dotaz + "'").c_str()), 0) << Dotaz;
+  };
+  // The backup the watchdog starts again writes a finished run of its job (its name is
+  // its parameter), so its watchdog then ends with it.
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  test::Zapsat(Adresar / "Trivasto.exe",
+               test::hlidac::Skript_Zalohy("printf '%s\\n' \"$#\" \"$@\" >> \"$D/spusteno.txt\"\n" +
+                                           Klient_Serveru +
+                                           " -e \"insert into trivasto_log (pc, data_name, spusteno, ukonceno, "
+                                           "posledni_aktivita) values ('" + Pc8 + "', '$1', now(), now(), now())\"\n"));
+  chmod((Adresar / "Trivasto.exe").c_str(), 0755);
+  const auto [P1, P2] = Zaseknuta_Zaloha("VISI");
+  std::vector<std::string> Zalohy;
+  for (int i = 1; i < kPocet; ++i) Zalohy.push_back("F" + std::to_string(100 + i));
+  for (const std::string& Z : Zalohy) {
+    Sql_Serveru("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"" + Z +
+                "\", \"" + Pc8 + "\", \"/data/" + Z + "\")");
+    Sql_Serveru("insert into trivasto_log (pc, data_name, spusteno, posledni_aktivita) values (\"" + Pc8 +
+                "\", \"" + Z + "\", now(), now() + interval 1 hour)");
+  }
+  Sql_Serveru("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 +
+              "\", \"VISI\", \"" + Pc8 + "\", \"/data\")");
+  Sql_Serveru("insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, id_procesu_robocopy, "
+              "posledni_aktivita) values (\"" + Pc8 + "\", \"VISI\", now(), " + std::to_string(P1) + ", " +
+              std::to_string(P2) + ", now() - interval 1 hour)");
+
+  const auto Start = std::chrono::steady_clock::now();
+  QProcess& Visi = Spustit_Hlidace("VISI");
+  std::vector<QProcess*> Ostatni;
+  for (const std::string& Z : Zalohy) Ostatni.push_back(&Spustit_Hlidace(QString::fromStdString(Z)));
+
+  // Watched for the limit (a minute) by its watchdog, ended and started once again,
+  // never beside itself; its watchdog ends with the finished run.
+  ASSERT_TRUE(test::Dockat([&] { return fs::exists(Adresar / "spusteno.txt"); }, 150, 100))
+      << "the hung backup was not started again";
+  const auto Obnoveno_s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - Start).count();
+  EXPECT_TRUE(Skoncil(P1));
+  EXPECT_TRUE(Skoncil(P2));
+  ASSERT_TRUE(Dockat_Konce(Visi, 60)) << Visi.readAllStandardError().toStdString();
+  EXPECT_EQ(Visi.exitCode(), 0);
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nVISI\n");
+  // Recovered one limit after its watch began, give or take the checks around it, not
+  // after a start that waited for a connection.
+  EXPECT_LE(Obnoveno_s, 2 * 60) << Obnoveno_s;
+
+  // Every other watchdog watches on: none of its checks failed, so each has watched its
+  // run unchanged since its first check, and its last check is fresh.
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  const auto Sledujici_s =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - Start).count();
+  const int64_t Ted_s = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  for (size_t i = 0; i < Zalohy.size(); ++i) {
+    SCOPED_TRACE(Zalohy[i]);
+    EXPECT_EQ(Ostatni[i]->state(), QProcess::Running);
+    TStav_Hlidace S;
+    ASSERT_TRUE(Stav_Z_Textu(test::Precist(Log_Soubor(Zalohy[i], "_stav.prom")), S));
+    EXPECT_EQ(S.Stav, "sleduje");
+    EXPECT_GE(S.Sledovano_s, Sledujici_s - 30);
+    EXPECT_LE(Ted_s - S.Kontrola_s, 20);
+    for (const std::string& R : Log(Zalohy[i], "_ERRORS.log"))
+      EXPECT_EQ(R.find("Chyba při čtení"), std::string::npos) << R;
+  }
+  TSQL Relace_Serveru;
+  std::string Chyba;
+  ASSERT_EQ(SQL_Otevrit(Relace_Serveru, Host, test::kUzivatel, test::kHeslo, "trivasto", 3306, Chyba), 0) << Chyba;
+  test::Provest(Relace_Serveru, "show global status like 'Max_used_connections'");
+  std::cout << "connections at once at most: " << test::Hodnota(Relace_Serveru, 0, 1) << " of " << kPocet / 2
+            << "; hang recovered after " << Obnoveno_s << " s\n";
+  SQL_Zavrit(Relace_Serveru);
 }
 
 TEST_F(Hlidac_Proces, RecoveredHangRunsTheCommandOfTheIniWithTheEventsFields) {
