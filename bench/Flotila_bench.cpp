@@ -52,7 +52,10 @@
 #include <vector>
 
 #include "app/Dotazy.h"
+#include "app/Hlidac_Ocekavani.h"
 #include "bench/Bench_Databaze.h"
+#include "bench/Bench_Procesy.h"
+#include "common/Nastroje.h"
 #include "common/Pomocnik.h"
 #include "util/Rutiny.h"
 #include "util/Stav_Hlidace.h"
@@ -179,52 +182,9 @@ bool Nasloucha(const std::string& Adresa) {
   return false;
 }
 
-// Statements as the server's root, over its socket (never over TCP); false when they failed.
-bool Jako_Root(const std::string& Prikazy) {
-  std::string Soket;
-  if (FILE* p = popen(("bash " + Slovo(kSkript) + " socket").c_str(), "r")) {
-    char Radek[512];
-    if (std::fgets(Radek, sizeof Radek, p)) Soket = Radek;
-    pclose(p);
-  }
-  while (!Soket.empty() && Soket.back() == '\n') Soket.pop_back();
-  if (Soket.empty()) return false;
-  FILE* p = popen(("mariadb --no-defaults --protocol=socket --socket=" + Slovo(Soket) + " -uroot").c_str(), "w");
-  if (p == nullptr) return false;
-  std::fputs(Prikazy.c_str(), p);
-  return pclose(p) == 0;
-}
-
 // ---- processes ----
 
-// User plus system CPU time of the process in seconds (/proc/PID/stat, utime and stime
-// after the parenthesised name); -1 when it is gone.
-double Cpu_Procesu(int64_t Pid) {
-  std::ifstream f("/proc/" + std::to_string(Pid) + "/stat");
-  const std::string Text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  const size_t Jmeno = Text.rfind(')');
-  unsigned long long Uzivatel = 0, System = 0;
-  if (Jmeno == std::string::npos ||
-      std::sscanf(Text.c_str() + Jmeno + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
-                  &Uzivatel, &System) != 2)
-    return -1;
-  return static_cast<double>(Uzivatel + System) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Resident and proportional set of the process in MiB, from one read of smaps_rollup.
-bool Pamet_MiB(int64_t Pid, double& Rss, double& Pss) {
-  std::ifstream f("/proc/" + std::to_string(Pid) + "/smaps_rollup");
-  std::string Pole;
-  long long Kib = 0;
-  int Nalezeno = 0;
-  while (f >> Pole) {
-    if (Pole != "Rss:" && Pole != "Pss:") continue;
-    if (!(f >> Kib)) break;
-    (Pole == "Rss:" ? Rss : Pss) = static_cast<double>(Kib) / 1024.0;
-    ++Nalezeno;
-  }
-  return Nalezeno == 2;
-}
+using bench::Cas_CPU;
 
 // The watchdog as the backups start it, a child of this benchmark (so its exit code can
 // be read), in this process group (an interrupt at the terminal reaches it too), ended
@@ -435,9 +395,7 @@ void Naplnit_Databazi(TBeh& B, int Pocet, const std::string& Pc) {
 // Trivasto.ini and Trivasto.dat of the program folder (cp1250): the server's address, and
 // an inactivity limit no run of the benchmark reaches.
 void Nastavit_Slozku(const fs::path& Adresar, const std::string& Pc, const std::string& Host) {
-  test::Zapsat(Adresar / "Trivasto.ini",
-               "[" + Pc + CZ(" - Databáze") + "]\r\nHost=" + Host + "\r\nUser=trivasto\r\nDatabase=trivasto\r\n[" +
-                   Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" + CZ("Doba nečinnosti") + "=1440\r\n");
+  test::Zapsat(Adresar / "Trivasto.ini", test::hlidac::Ini_Pred_Behem(Pc, "trivasto", 1440, Host));
   test::Zapsat_Heslo(Adresar / "Trivasto.dat", "trivasto");
 }
 
@@ -484,27 +442,28 @@ void Okno(TBeh& B, const std::string& Server) {
   const std::map<std::string, double> Pred = Stav_Serveru(B);
   const int64_t Dotazu_Pred = B.Dotazu;
   const int64_t Pid_Serveru_ = Pid_Serveru(Server);
-  const double Cpu_Serveru = Cpu_Procesu(Pid_Serveru_);
-  for (THlidac& H : B.Hlidaci) H.Cpu = H.Bezi ? Cpu_Procesu(H.Pid) : -1;
+  const double Cpu_Serveru = Cas_CPU(Pid_Serveru_);
+  for (THlidac& H : B.Hlidaci) H.Cpu = H.Bezi ? Cas_CPU(H.Pid) : -1;
   const auto Od = Hodiny::now();
   B.Spojeni = {};
   B.Vzorkovat = true;
   Cekat(B, std::chrono::seconds(B.Volby.Okno_s));
   B.Vzorkovat = false;
   const double Doba_s = Cas_Od(Od);
-  const double Cpu_Serveru_Okna = Cpu_Procesu(Pid_Serveru_) - Cpu_Serveru;
+  const double Cpu_Serveru_Okna = Cas_CPU(Pid_Serveru_) - Cpu_Serveru;
   const std::map<std::string, double> Po = Stav_Serveru(B);
   const double Vlastni = static_cast<double>(B.Dotazu - Dotazu_Pred);
   TSouhrn Cpu, Rss, Pss;
   int Ceka = 0;
   for (const THlidac& H : B.Hlidaci) {
     if (!H.Bezi || H.Cpu < 0) continue;
-    const double Ted = Cpu_Procesu(H.Pid);
-    double R = 0, P = 0;
-    if (Ted < 0 || !Pamet_MiB(H.Pid, R, P)) continue;
+    const double Ted = Cas_CPU(H.Pid);
+    const int64_t R = bench::Pamet_KiB(H.Pid, "smaps_rollup", "Rss");
+    const int64_t P = bench::Pamet_KiB(H.Pid, "smaps_rollup", "Pss");
+    if (Ted < 0 || R < 0 || P < 0) continue;
     Cpu.Pridat((Ted - H.Cpu) / Doba_s * 3600);
-    Rss.Pridat(R);
-    Pss.Pridat(P);
+    Rss.Pridat(static_cast<double>(R) / 1024.0);
+    Pss.Pridat(static_cast<double>(P) / 1024.0);
     std::string Stav;
     Sleduje(B, H, &Stav);
     Ceka += Stav == "ceka_na_databazi";
@@ -625,7 +584,7 @@ void Scenar(const TVolby& Volby, const std::string& Server, int Pocet, int Max_S
   // processlist, and FLUSH STATUS.
   std::random_device Nahoda;
   for (int i = 0; i < 24; ++i) B.Heslo += "0123456789abcdef"[Nahoda() % 16];
-  if (!Jako_Root("CREATE USER IF NOT EXISTS '" + kMereni + "'@'%';\nALTER USER '" + kMereni +
+  if (!test::Jako_Root("CREATE USER IF NOT EXISTS '" + kMereni + "'@'%';\nALTER USER '" + kMereni +
                  "'@'%' IDENTIFIED BY '" + B.Heslo + "';\nGRANT PROCESS, RELOAD ON *.* TO '" +
                  kMereni + "'@'%';\nGRANT ALL PRIVILEGES ON trivasto.* TO '" + kMereni + "'@'%';\n"))
     bench::Konec("the benchmark's user not made");

@@ -42,6 +42,7 @@
 
 #include "app/Dotazy.h"
 #include "bench/Bench_Databaze.h"
+#include "bench/Bench_Procesy.h"
 #include "common/Pomocnik.h"
 #include "util/Rutiny.h"
 #include "util/Text.h"
@@ -62,31 +63,8 @@ struct TProces {
   std::string Zaloha;  // job name as given on the command line
 };
 
-// A field of /proc/PID/status in KiB ("VmRSS", "VmHWM"), or of smaps_rollup ("Pss").
-int64_t Pamet_KiB(int64_t Pid, const std::string& Soubor, const std::string& Pole) {
-  std::ifstream f("/proc/" + std::to_string(Pid) + "/" + Soubor);
-  std::string Radek;
-  while (std::getline(f, Radek))
-    if (Radek.rfind(Pole + ":", 0) == 0) return std::atoll(Radek.c_str() + Pole.size() + 1);
-  return -1;
-}
-
-// User plus system CPU time of the process, in seconds.
-double Cas_CPU(int64_t Pid) {
-  std::ifstream f("/proc/" + std::to_string(Pid) + "/stat");
-  std::string Text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  const size_t Za_Jmenem = Text.rfind(')');
-  if (Za_Jmenem == std::string::npos) return -1;
-  std::istringstream Pole(Text.substr(Za_Jmenem + 2));
-  std::string Hodnota;
-  long long utime = 0, stime = 0;
-  // After the name: state is field 3; utime and stime are fields 14 and 15.
-  for (int Cislo = 3; Cislo <= 15 && Pole >> Hodnota; ++Cislo) {
-    if (Cislo == 14) utime = std::atoll(Hodnota.c_str());
-    if (Cislo == 15) stime = std::atoll(Hodnota.c_str());
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using bench::Cas_CPU;
+using bench::Pamet_KiB;
 
 bool Bezi(int64_t Pid) { return fs::exists("/proc/" + std::to_string(Pid)); }
 

@@ -32,8 +32,8 @@ void Log_Nastavit(TLog& Log, const std::string& Soubor, int32_t Max_Velikost);
 // to it at that moment, or the line does not fit (disk full, file-size limit), the line
 // is lost. True when it was written.
 bool Log_Zapsat(TLog& Log, const std::string& Zprava);
-// A line that would repeat at every check (a record not found, a read error during an
-// outage, no local server to start): written the first time, then at most once per
+// A line that would repeat at every check (a record not found, no local server to
+// start): written the first time, then at most once per
 // Interval_ms (Ted_ms on a clock that only goes forward), with how many times it recurred
 // since it was last written. A line that could not be written is tried again next time.
 void Log_Zapsat_Opakovane(TLog& Log, const std::string& Zprava, int64_t Ted_ms, int64_t Interval_ms);

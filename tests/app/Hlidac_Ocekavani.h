@@ -92,8 +92,9 @@ inline std::string Bez_Databaze() {
 
 // Trivasto.ini as a test writes it before the run: the test's control database, the
 // inactivity limit in minutes.
-inline std::string Ini_Pred_Behem(const std::string& Pc, const std::string& Databaze, int Limit) {
-  return "[" + Pc + CZ(" - Databáze") + "]\r\nHost=" + kHost + "\r\nUser=" + kUzivatel +
+inline std::string Ini_Pred_Behem(const std::string& Pc, const std::string& Databaze, int Limit,
+                                  const std::string& Host = kHost, const std::string& Uzivatel = kUzivatel) {
+  return "[" + Pc + CZ(" - Databáze") + "]\r\nHost=" + Host + "\r\nUser=" + Uzivatel +
          "\r\nDatabase=" + Databaze + "\r\n[" + Pc + " - TRIVASTO_HLIDAC.EXE]\r\n" +
          CZ("Doba nečinnosti") + "=" + std::to_string(Limit) + "\r\n";
 }

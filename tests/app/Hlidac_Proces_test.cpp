@@ -181,9 +181,7 @@ TEST_F(Hlidac_Proces, TwiceAsManyWatchdogsAsTheServerAdmitsAllWatchAndAHangAmong
   Server.Nastavit_Volby("--max-connections=" + std::to_string(kPocet / 2));
   ASSERT_TRUE(Server.Start()) << Server.Vystup();
   const std::string Host = Server.Adresa();
-  test::Zapsat(Adresar / "Trivasto.ini", "[" + Pc + CZ(" - Databáze") + "]\r\nHost=" + Host +
-                                            "\r\nUser=trivasto\r\nDatabase=trivasto\r\n[" + Pc +
-                                            " - TRIVASTO_HLIDAC.EXE]\r\n" + CZ("Doba nečinnosti") + "=1\r\n");
+  test::Zapsat(Adresar / "Trivasto.ini", test::hlidac::Ini_Pred_Behem(Pc, "trivasto", 1, Host));
   const std::string Klient_Serveru =
       "mariadb --no-defaults -h" + Host + " -P3306 -utrivasto -ptrivasto trivasto";
   auto Sql_Serveru = [&](const std::string& Dotaz) {

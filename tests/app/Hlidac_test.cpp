@@ -47,17 +47,7 @@ class Pri_Kazdem_Spojeni {
 
  private:
   static void Nastavit(const std::string& Prikazy) {
-    std::string Soket;
-    if (FILE* p = popen("bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh socket", "r")) {
-      char Radek[512];
-      if (fgets(Radek, sizeof Radek, p) != nullptr) Soket = Radek;
-      pclose(p);
-    }
-    while (!Soket.empty() && (Soket.back() == '\n' || Soket.back() == ' ')) Soket.pop_back();
-    ASSERT_EQ(test::Nastroj({"/usr/bin/mariadb", "--no-defaults", "--protocol=socket", "--socket=" + Soket,
-                             "-uroot", "-e", "SET GLOBAL init_connect = \"" + Prikazy + "\""}),
-              0)
-        << Prikazy;
+    ASSERT_TRUE(test::Jako_Root("SET GLOBAL init_connect = \"" + Prikazy + "\"")) << Prikazy;
   }
 };
 

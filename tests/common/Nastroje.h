@@ -24,6 +24,12 @@ int64_t Spustit_Nastroj(const std::vector<std::string>& Argumenty);
 // Ends a tool started above: asked first (SIGTERM), killed when still there after Sekund.
 void Ukoncit_Nastroj(int64_t Pid, int Sekund = 5);
 
+// Statements (separated by ";") as the database root of the throwaway server that
+// scripts/mariadb.sh names in this process's environment (TRIVASTO_MARIADB_DIR; by default
+// the tests' own server), through its socket, never over TCP. True when they all ran.
+// Linux only.
+bool Jako_Root(const std::string& Prikazy);
+
 // The Linux path of a test file, for a tool's arguments (the path itself on Linux).
 std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -78,6 +79,19 @@ intptr_t Otevrit_Port(bool Naslouchat, int32_t& Port) {
 
 void Zavrit_Port(intptr_t Soket) {
   if (Soket >= 0) close(static_cast<int>(Soket));
+}
+
+bool Jako_Root(const std::string& Prikazy) {
+  std::string Soket;
+  if (FILE* p = popen("bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh socket", "r")) {
+    char Radek[512];
+    if (fgets(Radek, sizeof Radek, p) != nullptr) Soket = Radek;
+    pclose(p);
+  }
+  while (!Soket.empty() && (Soket.back() == '\n' || Soket.back() == ' ')) Soket.pop_back();
+  if (Soket.empty()) return false;
+  return Nastroj({"/usr/bin/mariadb", "--no-defaults", "--protocol=socket", "--socket=" + Soket, "-uroot",
+                  "-e", Prikazy}) == 0;
 }
 
 std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) { return Soubor.string(); }

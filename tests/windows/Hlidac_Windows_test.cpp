@@ -761,10 +761,7 @@ TEST_F(Hlidac_Windows, ConnectionTurnedAwayFailsChecksWithOneLineAndTheWatchGoes
   // connection, every check is turned away (1226): one error line for all of them, no local
   // server looked for, nothing ended. Once it is free the next check reads, says how many
   // checks failed and why, and the run's end ends the watchdog as always.
-  std::string Ini = h::Ini_Pred_Behem(Pc, Databaze, 60);
-  const std::string Uzivatel = "User=" + test::kUzivatel + "\r\n";
-  Ini.replace(Ini.find(Uzivatel), Uzivatel.size(), "User=trivasto_jeden\r\n");
-  test::Zapsat(Adresar / "Trivasto.ini", Ini);
+  test::Zapsat(Adresar / "Trivasto.ini", h::Ini_Pred_Behem(Pc, Databaze, 60, test::kHost, "trivasto_jeden"));
   Vzdalena_Zaloha("spojeni", "\"0000-00-00 00:00:00\"", "now() + interval 1 hour");
   const auto P = Hlidac("spojeni");
   ASSERT_TRUE(Dockat([&] { return Log("SPOJENI", "_OK.log").size() == 1; }, 120));
