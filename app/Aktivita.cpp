@@ -75,6 +75,36 @@ void TForm1::Databaze_Odpovida() {
                           CZ("Řídící databáze opět odpovídá (záloha ") + Nazev_Zalohy + ")..."));
 }
 
+bool TForm1::Server_Vidi_Zapisy(const TServer_Cteni& Server) {
+  const TPosudek_Serveru Posudek = Posoudit_Server(Server, Sledovani.Server, Interval_Kontrol_ms / 1000);
+  // A refused lock leaves the server unnamed: it is still the one read before.
+  if (!Server.Zamceno) {
+    Sledovani.Server = Server.Identita;
+    Sledovani.Nazev_Serveru = Bez_Ridicich_Znaku(Server.Nazev);
+  }
+  const std::string Nazev = Sledovani.Nazev_Serveru.empty() ? Ini.Databaze.Host : Sledovani.Nazev_Serveru;
+  if (Zaznam_Plati(Posudek.Stav)) {
+    if (Stav_Serveru_Od_ms >= 0)
+      Log_Zapsat(Log_OK, CZ("Záznam zálohy ") + Nazev_Zalohy + CZ(" opět čtu ze serveru, který vidí její zápisy (") +
+                             Nazev + CZ(")... (trvalo ") +
+                             std::to_string((Monotonni_ms() - Stav_Serveru_Od_ms) / 1000) + " s)");
+    Stav_Serveru = TStav_Serveru::Zapisuje;
+    Stav_Serveru_Od_ms = -1;
+    return true;
+  }
+  // What the watchdog could not believe, it did not watch: the watch begins anew.
+  Kontrola_Selhala(Sledovani);
+  const std::string Text = CZ("Server řídící databáze ") + Nazev + CZ(" nemusí vidět zápisy zálohy ") +
+                           Nazev_Zalohy + " (" + Posudek.Duvod + CZ("); podle něj nic neukončuji...");
+  if (Posudek.Stav != Stav_Serveru || Stav_Serveru_Od_ms < 0) {
+    Log_Zapsat(Log_Chyby, Text);
+    if (Stav_Serveru_Od_ms < 0) Stav_Serveru_Od_ms = Monotonni_ms();
+    Stav_Serveru = Posudek.Stav;
+  }
+  Zobraz_Stav(true, Text);
+  return false;
+}
+
 bool TForm1::TerminateProcessByID(int32_t /*PID*/, TProces_Behu& Proces, std::string& Zustava) {
   auto Chyba = [&](int Cislo) {
     const std::string Text =
@@ -134,7 +164,8 @@ void TForm1::Zapsat_Stav() noexcept {
     S.Pocitac = Pocitac;
     S.Pid = platforma::Id_Tohoto_Procesu();
     // A check that failed to read the record leaves nothing watched.
-    S.Stav = Sledovani.Posledni_ms < 0 ? "ceka_na_databazi"
+    S.Stav = Stav_Serveru_Od_ms >= 0        ? "server_bez_zapisu"
+             : Sledovani.Posledni_ms < 0 ? "ceka_na_databazi"
              : Vzdalena_Zaloha         ? "vzdalena"
              : Sledovani.Vzdano        ? "vzdano"
              : Sledovani.Spustena      ? "obnovuje"
@@ -210,21 +241,24 @@ void TForm1::Timer_AktivityTimer() {
     struct TOdpojit {
       ~TOdpojit() { SQL_Odpojit(SQL); }
     } Odpojit;
-    if (SQL_Dotaz(SQL, Dotaz) != 0) {
+    if (Precist_Beh(SQL, Dotaz, Zaznam) != 0) {
       if (!Zavreno()) Chyba_Cteni();
       return false;
     }
     Precteno_ms = Monotonni_ms();
     const int64_t Stena = Stena_ms();
-    Ma_Zaznam = SQL.Pocet_Radku > 0;
-    Zaznam = Ma_Zaznam ? Precist_Zaznam(SQL) : TZaznam_Behu();
+    Databaze_Odpovida();
+    if (!Server_Vidi_Zapisy(Zaznam.Server)) {
+      Timer_Aktivity->Tag = 0;
+      return false;
+    }
+    Ma_Zaznam = Zaznam.Ma_Zaznam;
     Pozorovani = Pozorovani_Zaznamu(Ma_Zaznam, Zaznam);
     Kontrola_Uspela(Sledovani, Pozorovani, Precteno_ms, Stena);
     Stav_Hlidace.Posledni_Aktivita = Bez_Ridicich_Znaku(Zaznam.Bunky[4]);
     Stav_Hlidace.Necinnost_s = Ma_Zaznam ? Zaznam.Necinnost : -1;
     Stav_Hlidace.Procesy = Ma_Zaznam ? Bez_Ridicich_Znaku(Zaznam.Bunky[2]) + ", " + Bez_Ridicich_Znaku(Zaznam.Bunky[3])
                                      : std::string();
-    Databaze_Odpovida();
     return true;
   };
   if (!Cist()) return;

@@ -16,8 +16,14 @@ std::string Dotaz_Lokalni_Zalohy(const std::string& Pocitac, const std::string& 
 std::string Dotaz_Vzdalene_Zalohy(const std::string& Pocitac, const std::string& Nazev_Zalohy);
 // The newest run record of the job: its start, end, the two process ids, the last
 // activity, the server's date and time, then the seconds since the last activity and
-// since the start as really elapsed, and the record's id.
+// since the start as really elapsed, and the record's id (all NULL when the job has no
+// run); then what the server could take: read_only, its identity, its name, whether its
+// replication must be asked (Dotaz_Replikace), the state of a Galera node, and a locking
+// read that fails (1205) while writes to the run table wait for a lock.
 std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name);
+// The server's replication connections, one row each (none on a server that does not
+// replicate); needs the grant SLAVE MONITOR.
+const char* Dotaz_Replikace();
 
 // Seconds since the last activity from the server's text of them. Empty (nothing
 // known): 86400. A long silence counts with its full length, so a backup silent for days

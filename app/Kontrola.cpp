@@ -163,14 +163,21 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
                   Bez_Ridicich_Znaku(Uloha.zdroj) + CZ(", cíl ") + Bez_Ridicich_Znaku(Uloha.cil) + ")");
 
   // Its newest run.
-  if (SQL_Dotaz(Relace, Dotaz_Aktivity(Uloha.pc, Uloha.data_name)) != 0) {
+  TZaznam_Behu Z;
+  if (Precist_Beh(Relace, Dotaz_Aktivity(Uloha.pc, Uloha.data_name), Z) != 0) {
     Radky.push_back(CZ("Záznam běhu nelze přečíst: ") + Bez_Ridicich_Znaku(SQL_Text_Chyby(Relace)));
     return 1;
   }
   const int64_t Ted_ms = Monotonni_ms();
-  const bool Ma_Zaznam = Relace.Pocet_Radku > 0;
-  const TZaznam_Behu Z = Ma_Zaznam ? Precist_Zaznam(Relace) : TZaznam_Behu();
+  const bool Ma_Zaznam = Z.Ma_Zaznam;
   const TPozorovani P = Pozorovani_Zaznamu(Ma_Zaznam, Z);
+  // The server it was read from, judged as the watchdog judges it.
+  const TPosudek_Serveru Server = Posoudit_Server(Z.Server, std::string(), Interval_Kontrol_ms / 1000);
+  const std::string Nazev_Serveru = Z.Server.Zamceno ? CZ("(nezjištěn)") : Bez_Ridicich_Znaku(Z.Server.Nazev);
+  Radky.push_back(CZ("Server řídící databáze ") + Nazev_Serveru + ": " +
+                  (Server.Stav == TStav_Serveru::Replikuje ? CZ("replika v kroku se zdrojem")
+                   : Zaznam_Plati(Server.Stav)              ? CZ("přijímá zápisy")
+                                                             : Server.Duvod));
   if (Ma_Zaznam) {
     Radky.push_back(CZ("Záznam běhu ") + Bez_Ridicich_Znaku(Z.Bunky[8]) + CZ(": spuštěno ") +
                     Bez_Ridicich_Znaku(Z.Bunky[0]) + CZ(", ukončeno ") + Bez_Ridicich_Znaku(Z.Bunky[1]) +
@@ -236,6 +243,10 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
 
   // What the watchdog would do now.
   std::string Verdikt;
+  if (!Zaznam_Plati(Server.Stav)) {
+    Radky.push_back(CZ("Hlídač by teď: nic: server nemusí vidět zápisy zálohy (") + Server.Duvod + ").");
+    return 0;
+  }
   switch (Rozhodnout(S, P, Ted_ms, Limit_s, Vzdalena, Pocet_Pokusu)) {
     case TRozhodnuti::Bez_Zaznamu:
       Verdikt = CZ("nic: záznam běhu není");

@@ -129,6 +129,11 @@ class TForm1 final : public TForm1_Udalosti {
   // an outage is also a line in the course log, with its length and its last error.
   void Databaze_Neodpovida(const std::string& Text);
   void Databaze_Odpovida();
+  // Whether the record just read counts for the watch: the server that answered took
+  // writes or replicated them in step, and is the server of the previous check. When it
+  // does not, the check counts as failed (the watch begins anew), the error log says what
+  // was found once per state, and the course log says when it ends.
+  bool Server_Vidi_Zapisy(const TServer_Cteni& Server);
 
   // What this watchdog is doing, written whole into JOB_stav.prom of its log folder
   // after each check (Trivasto_aktualizace.exe stav and monitoring read it); removed when
@@ -170,6 +175,10 @@ class TForm1 final : public TForm1_Udalosti {
   std::string Posledni_Chyba_Cteni;  // why the last of them failed, the client's text
   bool Vypadek_Zapsan = false;       // the outage's line stands in the error log
   bool Nedostupnost_Ohlasena = false;  // the outage's event has been reported
+  // The state of the server whose records do not count now, as said in the error log
+  // (Zapisuje: none), and since when (Monotonni_ms).
+  TStav_Serveru Stav_Serveru = TStav_Serveru::Zapisuje;
+  int64_t Stav_Serveru_Od_ms = -1;
 
  private:
   std::vector<std::string> Parametry_;  // UTF-8, as the program got them

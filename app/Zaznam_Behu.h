@@ -12,15 +12,21 @@
 struct TSQL;
 
 struct TZaznam_Behu {
+  bool Ma_Zaznam = false;  // the job has a run record
   std::string Bunky[9];  // the cells of the statement, in its order
   int32_t P1 = 0, P2 = 0;
   bool Platna_Id = false;  // both ids are numbers
   int64_t Necinnost = 0;   // seconds, as the check counts them
   TVek_Behu Vek;           // as the server reported it when it was read
+  TServer_Cteni Server;    // what the server that answered could take
 };
 
 // The first row of the result of Dotaz_Aktivity in SQL.
 TZaznam_Behu Precist_Zaznam(TSQL& SQL);
+// Runs Dotaz (Dotaz_Aktivity) on SQL and reads the record and what the server could take,
+// asking its replication where that matters. 0 when the server answered: a locking read
+// refused by a lock answers too (Server.Zamceno); else the statement's result code.
+int32_t Precist_Beh(TSQL& SQL, const std::string& Dotaz, TZaznam_Behu& Z);
 // The same run in the same state: its id, start, end, process ids and last activity.
 bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B);
 // Opens process Pid that the record names as Program (through Otevrit_Proces_Behu), as

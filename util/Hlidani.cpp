@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "util/Text.h"
+
 void Kontrola_Selhala(TSledovani& S) {
   S.Od_ms = -1;
   S.Posledni_ms = -1;
@@ -72,4 +74,38 @@ int Prvni_Kontrola_ms(int Interval_ms) {
   static std::mt19937 Nahoda(std::random_device{}());
   std::uniform_int_distribution<int> Okamzik(Interval_ms / 2, Interval_ms / 2 + Interval_ms - 1);
   return Okamzik(Nahoda);
+}
+
+TPosudek_Serveru Posoudit_Server(const TServer_Cteni& S, const std::string& Minuly_Server,
+                                 int64_t Interval_s) {
+  auto Posudek = [](TStav_Serveru Stav, std::string Duvod) { return TPosudek_Serveru{Stav, std::move(Duvod)}; };
+  if (S.Zamceno)
+    return Posudek(TStav_Serveru::Zamek,
+                   CZ("tabulka běhů je zamčena (FLUSH TABLES WITH READ LOCK, LOCK TABLES): zápisy čekají"));
+  if (S.Galera && (S.Galera_Stav != "Synced" || S.Galera_Cluster != "Primary" || !S.Galera_Pripraven))
+    return Posudek(TStav_Serveru::Nesynchronizovan,
+                   CZ("uzel clusteru Galera není synchronizován: stav ") + S.Galera_Stav + ", cluster " +
+                       S.Galera_Cluster + (S.Galera_Pripraven ? "" : CZ(", nepřipraven")));
+  bool Replika = false;
+  if (S.Znamky_Repliky) {
+    if (S.Replikace_Nelze)
+      return Posudek(TStav_Serveru::Nelze_Zjistit,
+                     CZ("stav replikace nelze zjistit: uživateli chybí oprávnění SLAVE MONITOR"));
+    for (const TKanal_Replikace& K : S.Kanaly) {
+      const std::string Kanal = K.Nazev.empty() ? std::string() : CZ(" (spojení ") + K.Nazev + ")";
+      if (K.IO != "Yes" || K.SQL != "Yes" || K.Zpozdeni_s < 0)
+        return Posudek(TStav_Serveru::Replikace_Stoji, CZ("replikace neběží") + Kanal +
+                                                           ": Slave_IO_Running " + K.IO +
+                                                           ", Slave_SQL_Running " + K.SQL);
+      if (K.Zpozdeni_s >= Interval_s)
+        return Posudek(TStav_Serveru::Replika_Pozadu,
+                       CZ("replika je pozadu o ") + std::to_string(K.Zpozdeni_s) + " s" + Kanal);
+    }
+    Replika = !S.Kanaly.empty();
+  }
+  if (!Replika && S.Jen_Pro_Cteni)
+    return Posudek(TStav_Serveru::Jen_Pro_Cteni, CZ("server je jen pro čtení (read_only) a nereplikuje"));
+  if (!Minuly_Server.empty() && S.Identita != Minuly_Server)
+    return Posudek(TStav_Serveru::Jiny_Server, CZ("je to jiný server než při minulé kontrole"));
+  return Posudek(Replika ? TStav_Serveru::Replikuje : TStav_Serveru::Zapisuje, std::string());
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The interval of the checks, and how far apart two checks may come before the watch of
 // the run begins anew (this computer or the watchdog paused or asleep, a check that
@@ -52,7 +53,59 @@ struct TSledovani {
   std::string Zaznam_Pri_Startu;  // the id of the newest record when it was started
   int Pokusy = 0;       // starts of this hang
   bool Vzdano = false;  // the bound was reached and said
+  // The server the record was last read from (TServer_Cteni::Identita; empty: none yet),
+  // and its name for the log.
+  std::string Server;
+  std::string Nazev_Serveru;
 };
+
+// What the server that answered a check could take at that moment. A record is evidence
+// of a hang only when the backup could have moved it there: the server took writes, or
+// replicated them in step, and it is the server the watchdog watched before.
+struct TKanal_Replikace {
+  std::string Nazev;         // the connection's name (empty: the default one)
+  std::string IO, SQL;       // Slave_IO_Running, Slave_SQL_Running ("Yes" when running)
+  int64_t Zpozdeni_s = -1;   // Seconds_Behind_Master; -1 unknown (NULL)
+};
+struct TServer_Cteni {
+  bool Zamceno = false;          // the check's locking read was refused: a global read lock or a table lock
+  std::string Identita;          // host name, port, server id, data folder (and the cluster node)
+  std::string Nazev;             // host name:port, for the log
+  bool Jen_Pro_Cteni = false;    // read_only
+  bool Znamky_Repliky = false;   // read-only or has replicated: its replication must be asked
+  bool Replikace_Nelze = false;  // the server would not tell its replication (no grant)
+  std::vector<TKanal_Replikace> Kanaly;  // its replication connections, when asked
+  bool Galera = false;           // a Galera cluster node (wsrep_on)
+  std::string Galera_Stav;       // wsrep_local_state_comment ("Synced")
+  std::string Galera_Cluster;    // wsrep_cluster_status ("Primary")
+  bool Galera_Pripraven = false; // wsrep_ready
+};
+
+enum class TStav_Serveru {
+  Zapisuje,          // takes writes: what it shows, the backup could have written
+  Replikuje,         // a replica in step, behind by less than an interval
+  Zamek,             // a global read lock or a lock of the run table: writes wait
+  Jen_Pro_Cteni,     // read-only and no replica
+  Replikace_Stoji,   // a replica whose replication does not run
+  Replika_Pozadu,    // a replica behind by an interval or more
+  Nesynchronizovan,  // a Galera node out of step with its cluster
+  Nelze_Zjistit,     // a possible replica that does not say how it replicates
+  Jiny_Server,       // another server than the one read at the previous check
+};
+
+struct TPosudek_Serveru {
+  TStav_Serveru Stav = TStav_Serveru::Zapisuje;
+  std::string Duvod;  // what was found, in Czech (cp1250); empty when the record counts
+};
+
+// Whether a record read from this server counts for the watch. Minuly_Server is the
+// identity read at the previous check (empty: none); Interval_s the checks' interval,
+// the most a replica may lag.
+TPosudek_Serveru Posoudit_Server(const TServer_Cteni& S, const std::string& Minuly_Server,
+                                 int64_t Interval_s);
+inline bool Zaznam_Plati(TStav_Serveru Stav) {
+  return Stav == TStav_Serveru::Zapisuje || Stav == TStav_Serveru::Replikuje;
+}
 
 // Why the watch of the run begins anew at a check (Zacatek none: it goes on).
 enum class TZacatek_Sledovani { Zadny, Prvni, Zmena, Mezera, Skok_Hodin };

@@ -12,6 +12,7 @@ struct TStav_Hlidace {
   std::string Pocitac;            // this computer (cp1250)
   int64_t Pid = 0;                // the watchdog's process id
   // sleduje (watching), ceka_na_databazi (the last check could not read the record),
+  // server_bez_zapisu (the server read may not see the backup's writes: nothing is judged),
   // obnovuje (the backup it started is the run, no record of its own yet), vzdano (the
   // starts of this hang are used up), vzdalena (a remote job, only observed)
   std::string Stav;

@@ -511,8 +511,8 @@ TEST_F(Hlidac, MissingRecordAndFailedStatementKeepTheCycleGoing) {
   Okno->Timer_AktivityTimer();
   const auto Log = Chyby();
   ASSERT_EQ(Log.size(), 1u);
-  EXPECT_EQ(Log[0].rfind("Chyba při čtení řídící databáze (záloha DATA)... SQL dotaz: select "
-                         "spusteno,ukonceno,",
+  EXPECT_EQ(Log[0].rfind("Chyba při čtení řídící databáze (záloha DATA)... SQL dotaz: "
+                         "set statement wsrep_sync_wait=1 for select r.*,",
                          0),
             0u)
       << Log[0];

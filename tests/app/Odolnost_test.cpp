@@ -144,7 +144,8 @@ class Odolnost_Okno : public test::Databazovy_Test {
 };
 
 const std::string kChyba_Cteni =
-    "Chyba při čtení řídící databáze (záloha DATA)... SQL dotaz: select spusteno,ukonceno,";
+    "Chyba při čtení řídící databáze (záloha DATA)... SQL dotaz: set statement wsrep_sync_wait=1 for "
+    "select r.*,";
 // Each failed reconnection also tells why no local server was started (here: none set up).
 const std::string kBez_Serveru = "MySQLd.exe =  - not exist...";
 

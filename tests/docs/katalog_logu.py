@@ -22,7 +22,7 @@ import sys
 ZDROJE = [
     "app/Aktivita.cpp", "app/Nacti_Zalohu.cpp", "app/Trivasto_hlidac_f.cpp",
     "config/Start_Aplikace.cpp", "sql/SQLUnit.cpp", "sql/Lokalni_Server.cpp",
-    "log/Udalosti.cpp", "platform/Proces.cpp",
+    "log/Udalosti.cpp", "platform/Proces.cpp", "util/Hlidani.cpp",
 ]
 # Folders whose files may write a log line: each such file must be in ZDROJE.
 SLOZKY = ["app", "config", "sql", "log", "platform", "util", "ui"]

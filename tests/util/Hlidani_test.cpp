@@ -175,3 +175,94 @@ TEST(Hlidani, FirstPeriodicCheckFallsAnywhereInAWholeIntervalAroundTheInterval) 
   EXPECT_LT(Nejdrive, Interval_Kontrol_ms * 6 / 10);
   EXPECT_GT(Nejpozdeji, Interval_Kontrol_ms * 14 / 10);
 }
+
+TEST(Hlidani, RecordCountsOnlyFromAServerThatTookOrReplicatedTheBackupsWrites) {
+  const std::string kTen = "db1 3306 1 /var/lib/mysql/";
+  auto Server = [&] {
+    TServer_Cteni S;
+    S.Identita = kTen;
+    S.Nazev = "db1:3306";
+    return S;
+  };
+  auto Kanal = [](const char* IO, const char* SQL, int64_t Zpozdeni, const char* Nazev = "") {
+    return TKanal_Replikace{Nazev, IO, SQL, Zpozdeni};
+  };
+  struct TPripad {
+    const char* Co;
+    TServer_Cteni S;
+    std::string Minuly;
+    TStav_Serveru Stav;
+  };
+  std::vector<TPripad> Pripady;
+  // Minuly: the server of the previous check, this one unless named.
+  auto Pridat = [&](const char* Co, auto Uprava, TStav_Serveru Stav, const char* Minuly = nullptr) {
+    TServer_Cteni S = Server();
+    Uprava(S);
+    Pripady.push_back({Co, S, Minuly ? Minuly : kTen, Stav});
+  };
+  using St = TStav_Serveru;
+  Pridat("a primary that takes writes", [](TServer_Cteni&) {}, St::Zapisuje);
+  Pridat("the first check knows no server before", [](TServer_Cteni&) {}, St::Zapisuje, "");
+  Pridat("writes wait for a lock", [](TServer_Cteni& S) { S.Zamceno = true; }, St::Zamek);
+  Pridat("read-only without replication", [](TServer_Cteni& S) {
+    S.Jen_Pro_Cteni = S.Znamky_Repliky = true;
+  }, St::Jen_Pro_Cteni);
+  Pridat("a replica in step", [&](TServer_Cteni& S) {
+    S.Jen_Pro_Cteni = S.Znamky_Repliky = true;
+    S.Kanaly = {Kanal("Yes", "Yes", 0)};
+  }, St::Replikuje);
+  Pridat("a replica behind by less than an interval", [&](TServer_Cteni& S) {
+    S.Znamky_Repliky = true;
+    S.Kanaly = {Kanal("Yes", "Yes", 9)};
+  }, St::Replikuje);
+  Pridat("a replica behind by an interval", [&](TServer_Cteni& S) {
+    S.Znamky_Repliky = true;
+    S.Kanaly = {Kanal("Yes", "Yes", 10)};
+  }, St::Replika_Pozadu);
+  Pridat("replication stopped on a writable replica", [&](TServer_Cteni& S) {
+    S.Znamky_Repliky = true;
+    S.Kanaly = {Kanal("No", "No", -1)};
+  }, St::Replikace_Stoji);
+  Pridat("the primary unreachable: no lag known", [&](TServer_Cteni& S) {
+    S.Znamky_Repliky = true;
+    S.Kanaly = {Kanal("Connecting", "Yes", -1)};
+  }, St::Replikace_Stoji);
+  Pridat("one of two sources stopped", [&](TServer_Cteni& S) {
+    S.Znamky_Repliky = true;
+    S.Kanaly = {Kanal("Yes", "Yes", 0, "a"), Kanal("Yes", "No", -1, "b")};
+  }, St::Replikace_Stoji);
+  Pridat("a replica that will not say how it replicates", [](TServer_Cteni& S) {
+    S.Znamky_Repliky = S.Replikace_Nelze = true;
+  }, St::Nelze_Zjistit);
+  Pridat("a former replica now writable, its replication removed", [](TServer_Cteni& S) {
+    S.Znamky_Repliky = true;
+  }, St::Zapisuje);
+  Pridat("a synced node of the primary component", [](TServer_Cteni& S) {
+    S.Galera = S.Galera_Pripraven = true;
+    S.Galera_Stav = "Synced";
+    S.Galera_Cluster = "Primary";
+  }, St::Zapisuje);
+  Pridat("a donor node", [](TServer_Cteni& S) {
+    S.Galera = S.Galera_Pripraven = true;
+    S.Galera_Stav = "Donor/Desynced";
+    S.Galera_Cluster = "Primary";
+  }, St::Nesynchronizovan);
+  Pridat("a node cut off from its cluster", [](TServer_Cteni& S) {
+    S.Galera = true;
+    S.Galera_Stav = "Initialized";
+    S.Galera_Cluster = "non-Primary";
+  }, St::Nesynchronizovan);
+  Pridat("another server than at the previous check", [](TServer_Cteni& S) {
+    S.Identita = "db2 3306 2 /var/lib/mysql/";
+  }, St::Jiny_Server);
+  Pridat("another server that is read-only says so first", [](TServer_Cteni& S) {
+    S.Identita = "db2 3306 2 /var/lib/mysql/";
+    S.Jen_Pro_Cteni = S.Znamky_Repliky = true;
+  }, St::Jen_Pro_Cteni);
+  for (const TPripad& P : Pripady) {
+    const TPosudek_Serveru Posudek = Posoudit_Server(P.S, P.Minuly, Interval_Kontrol_ms / 1000);
+    EXPECT_EQ(Posudek.Stav, P.Stav) << P.Co;
+    // A record that does not count always says why; one that counts says nothing.
+    EXPECT_EQ(Posudek.Duvod.empty(), Zaznam_Plati(P.Stav)) << P.Co;
+  }
+}
