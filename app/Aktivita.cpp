@@ -81,6 +81,7 @@ bool TForm1::Server_Vidi_Zapisy(const TServer_Cteni& Server) {
   if (!Server.Zamceno) {
     Sledovani.Server = Server.Identita;
     Sledovani.Nazev_Serveru = Bez_Ridicich_Znaku(Server.Nazev);
+    Sledovani.Server_Jen_Pro_Cteni = Server.Jen_Pro_Cteni;
   }
   const std::string Nazev = Sledovani.Nazev_Serveru.empty() ? Ini.Databaze.Host : Sledovani.Nazev_Serveru;
   if (Zaznam_Plati(Posudek.Stav)) {
@@ -205,7 +206,7 @@ void TForm1::Timer_AktivityTimer() {
   Zpracovat_Zpravy();
 
   Zobraz_Stav(false, CZ("Kontroluji záložní aplikaci..."));
-  const std::string Dotaz = Dotaz_Aktivity(Zaloha.pc, Zaloha.data_name);
+  std::string Dotaz;  // the statement last run, for the log
   // The close handler may run while messages are processed (also inside a statement
   // that connects again) and close the session: the program is ending and the result
   // read is gone, so the check ends without a word.
@@ -241,7 +242,7 @@ void TForm1::Timer_AktivityTimer() {
     struct TOdpojit {
       ~TOdpojit() { SQL_Odpojit(SQL); }
     } Odpojit;
-    if (Precist_Beh(SQL, Dotaz, Zaznam) != 0) {
+    if (Precist_Beh(SQL, Zaloha.pc, Zaloha.data_name, Sledovani.Server_Jen_Pro_Cteni, Zaznam, Dotaz) != 0) {
       if (!Zavreno()) Chyba_Cteni();
       return false;
     }

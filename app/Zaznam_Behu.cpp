@@ -26,6 +26,7 @@ namespace {
 // Server error numbers: a lock wait that NOWAIT gave up at once, and a grant missing.
 constexpr unsigned int Chyba_Zamku = 1205;
 constexpr unsigned int Chyba_Opravneni = 1227;
+constexpr unsigned int Chyba_Jen_Pro_Cteni = 1290;
 
 // The cells after the record: read_only, identity, name, replication to ask, Galera.
 void Precist_Server(TSQL& SQL, TServer_Cteni& S) {
@@ -71,9 +72,16 @@ void Precist_Kanaly(TSQL& SQL, std::vector<TKanal_Replikace>& Kanaly) {
 
 }  // namespace
 
-int32_t Precist_Beh(TSQL& SQL, const std::string& Dotaz, TZaznam_Behu& Z) {
+int32_t Precist_Beh(TSQL& SQL, const std::string& pc, const std::string& data_name, bool Jen_Pro_Cteni,
+                    TZaznam_Behu& Z, std::string& Dotaz) {
   Z = TZaznam_Behu();
-  if (const int32_t Vysledek = SQL_Dotaz(SQL, Dotaz); Vysledek != 0) {
+  Dotaz = Dotaz_Aktivity(pc, data_name, !Jen_Pro_Cteni);
+  int32_t Vysledek = SQL_Dotaz(SQL, Dotaz);
+  if (Vysledek != 0 && !Jen_Pro_Cteni && SQL_Cislo_Chyby(SQL) == Chyba_Jen_Pro_Cteni) {
+    Dotaz = Dotaz_Aktivity(pc, data_name, false);
+    Vysledek = SQL_Dotaz(SQL, Dotaz);
+  }
+  if (Vysledek != 0) {
     if (SQL_Cislo_Chyby(SQL) != Chyba_Zamku) return Vysledek;
     Z.Server.Zamceno = true;
     return 0;

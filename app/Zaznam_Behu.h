@@ -23,10 +23,14 @@ struct TZaznam_Behu {
 
 // The first row of the result of Dotaz_Aktivity in SQL.
 TZaznam_Behu Precist_Zaznam(TSQL& SQL);
-// Runs Dotaz (Dotaz_Aktivity) on SQL and reads the record and what the server could take,
-// asking its replication where that matters. 0 when the server answered: a locking read
-// refused by a lock answers too (Server.Zamceno); else the statement's result code.
-int32_t Precist_Beh(TSQL& SQL, const std::string& Dotaz, TZaznam_Behu& Z);
+// Reads the newest run record of job data_name of computer pc (Dotaz_Aktivity) and what
+// the server could take, asking its replication where that matters. Jen_Pro_Cteni: the
+// server was read-only at the previous read, so the locking read is left out (a server
+// that has turned read-only since refuses it, and the read is made again without it).
+// 0 when the server answered: a locking read refused by a lock answers too
+// (Server.Zamceno); else the statement's result code. Dotaz: the statement last run.
+int32_t Precist_Beh(TSQL& SQL, const std::string& pc, const std::string& data_name, bool Jen_Pro_Cteni,
+                    TZaznam_Behu& Z, std::string& Dotaz);
 // The same run in the same state: its id, start, end, process ids and last activity.
 bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B);
 // Opens process Pid that the record names as Program (through Otevrit_Proces_Behu), as

@@ -88,9 +88,14 @@ TPosudek_Serveru Posoudit_Server(const TServer_Cteni& S, const std::string& Minu
                        S.Galera_Cluster + (S.Galera_Pripraven ? "" : CZ(", nepřipraven")));
   bool Replika = false;
   if (S.Znamky_Repliky) {
+    if (S.Replikace_Nelze && S.Jen_Pro_Cteni)
+      return Posudek(TStav_Serveru::Jen_Pro_Cteni,
+                     CZ("server je jen pro čtení (read_only); zda replikuje, nelze zjistit: uživateli chybí "
+                        "oprávnění SLAVE MONITOR"));
     if (S.Replikace_Nelze)
       return Posudek(TStav_Serveru::Nelze_Zjistit,
-                     CZ("stav replikace nelze zjistit: uživateli chybí oprávnění SLAVE MONITOR"));
+                     CZ("server dříve replikoval a stav replikace nelze zjistit: uživateli chybí oprávnění "
+                        "SLAVE MONITOR"));
     for (const TKanal_Replikace& K : S.Kanaly) {
       const std::string Kanal = K.Nazev.empty() ? std::string() : CZ(" (spojení ") + K.Nazev + ")";
       if (K.IO != "Yes" || K.SQL != "Yes" || K.Zpozdeni_s < 0)

@@ -57,6 +57,7 @@ struct TSledovani {
   // and its name for the log.
   std::string Server;
   std::string Nazev_Serveru;
+  bool Server_Jen_Pro_Cteni = false;  // it was read-only: the next read tries no lock there
 };
 
 // What the server that answered a check could take at that moment. A record is evidence

@@ -42,6 +42,13 @@ namespace fs = std::filesystem;
 
 bool Bezi(int64_t Pid) { return fs::exists("/proc/" + std::to_string(Pid)); }
 
+// A database server's name in the watchdog's lines: its host name and port.
+std::string Jmeno_Serveru() {
+  char Jmeno[256] = {};
+  gethostname(Jmeno, sizeof Jmeno - 1);
+  return std::string(Jmeno) + ":3306";
+}
+
 // A process this test started is gone once it has been reaped, which takes a moment.
 bool Skoncil(int64_t Pid) {
   for (int i = 0; i < 100 && Bezi(Pid); ++i)
@@ -457,6 +464,7 @@ TEST_F(Hlidac_Proces, DryRunOfACheckJudgesTheRecordsProcessesAndEndsNothing) {
       "TRIVASTO.EXE PID " + std::to_string(P1) +
           ": je procesem běhu: Trivasto.exe této zálohy, běží od dřív než běh nebo jeho poslední aktivita\n",
       "ROBOCOPY.EXE PID " + std::to_string(J2) + ": není procesem běhu: spustila ho jiná běžící záloha\n",
+      "Server řídící databáze " + Jmeno_Serveru() + ": přijímá zápisy\n",
       "Hlídač zálohy neběží: posouzeno, jako by záznam sledoval beze změny celý limit.\n",
       "Hlídač by teď: ukončil by TRIVASTO.EXE PID " + std::to_string(P1) +
           " a spustil zálohu znovu (1. pokus z 3).\n"};
@@ -755,3 +763,156 @@ TEST_F(Hlidac_Proces, SilentDisplayAndStandardErrorNobodyReadsHoldNothingUp) {
 }
 
 }  // namespace
+
+// A record is evidence of a hang only where the backup could have written it. The backup
+// writes its activity to one server while the watchdog reads another, or a server whose
+// writes wait: its record stands still there although the backup is healthy.
+class Hlidac_Server_Zapisu : public Hlidac_Proces {
+ protected:
+  // The job's run of the hung stand-in (its processes stay alive) on a server reached
+  // by Klient_Serveru, active now, and a loop beside it that writes its activity there
+  // every 5 s as a healthy backup does; the loop's id.
+  int64_t Zdrava_Zaloha(const std::string& Zaloha, const std::string& Klient_Serveru) {
+    const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+    const auto [P1, P2] = Zaseknuta_Zaloha(Zaloha);
+    Beh = {P1, P2};
+    auto Sql_Serveru = [&](const std::string& Dotaz) {
+      EXPECT_EQ(std::system((Klient_Serveru + " -e '" + Dotaz + "'").c_str()), 0) << Dotaz;
+    };
+    Sql_Serveru("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"" + Zaloha +
+                "\", \"" + Pc8 + "\", \"/data\")");
+    Sql_Serveru("insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, id_procesu_robocopy, "
+                "posledni_aktivita) values (\"" + Pc8 + "\", \"" + Zaloha + "\", now(), " + std::to_string(P1) +
+                ", " + std::to_string(P2) + ", now())");
+    test::Zapsat(Adresar / "aktivni.sh", "#!/bin/sh\nwhile :; do " + Klient_Serveru +
+                                             " -e \"update trivasto_log set posledni_aktivita = now()\"; "
+                                             "sleep 5; done\n");
+    chmod((Adresar / "aktivni.sh").c_str(), 0755);
+    return Spustit("aktivni.sh", "");
+  }
+
+  // Nothing of the run was ended and no backup started: both its processes live, and the
+  // course log has no recovery.
+  void Nic_Neukonceno(const std::string& Zaloha) {
+    EXPECT_TRUE(Bezi(Beh.first));
+    EXPECT_TRUE(Bezi(Beh.second));
+    for (const std::string& R : Log(Zaloha, "_OK.log"))
+      EXPECT_EQ(R.rfind("Aplikace TRIVASTO.EXE / " + Zaloha, 0), std::string::npos) << R;
+    EXPECT_FALSE(fs::exists(Adresar / "spusteno.txt"));
+  }
+
+  // The error log's lines that say the server may not see the backup's writes.
+  std::vector<std::string> Radky_Serveru(const std::string& Zaloha) {
+    std::vector<std::string> Radky;
+    for (const std::string& R : Log(Zaloha, "_ERRORS.log"))
+      if (R.find("nemusí vidět zápisy zálohy " + Zaloha) != std::string::npos) Radky.push_back(R);
+    return Radky;
+  }
+  size_t Konce_Stavu(const std::string& Zaloha) {
+    const auto L = Log(Zaloha, "_OK.log");
+    return static_cast<size_t>(std::count_if(L.begin(), L.end(), [&](const std::string& R) {
+      return R.rfind("Záznam zálohy " + Zaloha + " opět čtu ze serveru, který vidí její zápisy (", 0) == 0;
+    }));
+  }
+
+  std::pair<int64_t, int64_t> Beh;
+};
+
+TEST_F(Hlidac_Server_Zapisu, ReplicaThatStopsReplicatingEndsNothingAndOneThatReplicatesLetsAHangBeRecovered) {
+  // The backup writes to the primary, the watchdog reads a read-only replica.
+  test::Druhy_Server Zdroj(3306), Replika(3306);
+  Zdroj.Nastavit_Volby("--server-id=1 --log-bin=zdroj --binlog-format=ROW");
+  Replika.Nastavit_Volby("--server-id=2 --read-only=1");
+  ASSERT_TRUE(Zdroj.Start()) << Zdroj.Vystup();
+  ASSERT_TRUE(Replika.Start()) << Replika.Vystup();
+  ASSERT_TRUE(Zdroj.Jako_Root("create user repl@'127.%' identified by 'repl'; "
+                              "grant replication slave on *.* to repl@'127.%'"));
+  std::string Pozice;
+  ASSERT_TRUE(Zdroj.Jako_Root("show master status", &Pozice));
+  std::istringstream Cteni(Pozice);
+  std::string Soubor, Offset;
+  Cteni >> Soubor >> Offset;
+  ASSERT_TRUE(Replika.Jako_Root("change master to master_host='" + Zdroj.Adresa() +
+                                "', master_port=3306, master_user='repl', master_password='repl', "
+                                "master_log_file='" + Soubor + "', master_log_pos=" + Offset + "; start slave"));
+  const std::string Klient_Zdroje = "mariadb --no-defaults -h" + Zdroj.Adresa() + " -P3306 -utrivasto -ptrivasto trivasto";
+  const std::string Klient_Repliky = "mariadb --no-defaults -h" + Replika.Adresa() + " -P3306 -utrivasto -ptrivasto trivasto";
+  // Started again by the watchdog, the backup finishes its run on the primary.
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  test::Zapsat(Adresar / "Trivasto.exe",
+               test::hlidac::Skript_Zalohy("printf '%s\\n' \"$#\" \"$@\" >> \"$D/spusteno.txt\"\n" + Klient_Zdroje +
+                                           " -e \"insert into trivasto_log (pc, data_name, spusteno, ukonceno, "
+                                           "posledni_aktivita) values ('" + Pc8 + "', '$1', now(), now(), now())\"\n"));
+  chmod((Adresar / "Trivasto.exe").c_str(), 0755);
+  const int64_t Zapisy = Zdrava_Zaloha("REPLIKA", Klient_Zdroje);
+  auto Na_Replice = [&](const char* Dotaz) {
+    return std::system((Klient_Repliky + " -N -e '" + Dotaz + "' | grep -q .").c_str()) == 0;
+  };
+  ASSERT_TRUE(test::Dockat([&] { return Na_Replice("select id from trivasto_log"); }, 30, 200));
+
+  test::Zapsat(Adresar / "Trivasto.ini", test::hlidac::Ini_Pred_Behem(Pc, "trivasto", 1, Replika.Adresa()));
+  QProcess& H = Spustit_Hlidace("REPLIKA");
+  // Its user may not see how the replica replicates: nothing it reads there counts.
+  ASSERT_TRUE(test::Dockat([&] { return !Radky_Serveru("REPLIKA").empty(); }, 30, 200))
+      << test::Precist(Log_Soubor("REPLIKA", "_ERRORS.log")) << test::Precist(Log_Soubor("REPLIKA", "_OK.log"))
+      << H.readAllStandardError().toStdString();
+  EXPECT_NE(Radky_Serveru("REPLIKA")[0].find("SLAVE MONITOR"), std::string::npos) << Radky_Serveru("REPLIKA")[0];
+  ASSERT_TRUE(Replika.Jako_Root("grant slave monitor on *.* to trivasto@'%'"));
+  ASSERT_TRUE(test::Dockat([&] { return Konce_Stavu("REPLIKA") == 1; }, 30, 200));
+
+  // Replication stops; the primary goes on taking the backup's activity, the replica's
+  // record ages beyond the limit.
+  ASSERT_TRUE(Replika.Jako_Root("stop slave"));
+  std::this_thread::sleep_for(std::chrono::seconds(85));
+  ASSERT_TRUE(Na_Replice("select id from trivasto_log where posledni_aktivita < now() - interval 70 second"));
+  Nic_Neukonceno("REPLIKA");
+  const auto Radky = Radky_Serveru("REPLIKA");
+  ASSERT_EQ(Radky.size(), 2u);
+  EXPECT_EQ(Radky[1], "Server řídící databáze " + Jmeno_Serveru() + " nemusí vidět zápisy zálohy REPLIKA (replikace neběží: Slave_IO_Running No, "
+                          "Slave_SQL_Running No); podle něj nic neukončuji...");
+
+  // It replicates again, and then the backup hangs for real: the watchdog recovers it
+  // through the replica, and ends with the finished run the backup it started writes.
+  ASSERT_TRUE(Replika.Jako_Root("start slave"));
+  ASSERT_TRUE(test::Dockat([&] { return Konce_Stavu("REPLIKA") == 2; }, 30, 200));
+  kill(static_cast<pid_t>(Zapisy), SIGKILL);
+  ASSERT_TRUE(Dockat_Konce(H, 150)) << test::Precist(Log_Soubor("REPLIKA", "_OK.log"));
+  EXPECT_TRUE(Skoncil(Beh.first));
+  EXPECT_TRUE(Skoncil(Beh.second));
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nREPLIKA\n");
+  // Catching up, the replica may have been behind for a moment: said once, if at all.
+  const auto Potom = Radky_Serveru("REPLIKA");
+  EXPECT_LE(Potom.size(), 3u);
+  for (size_t i = 2; i < Potom.size(); ++i) EXPECT_NE(Potom[i].find("(replika je pozadu o "), std::string::npos) << Potom[i];
+}
+
+TEST_F(Hlidac_Server_Zapisu, GlobalReadLockAndReadOnlyServerEachLongerThanTheLimitEndNothing) {
+  // The watchdog reads the server the backup writes to. First a dump holds the global read
+  // lock, then the server is made read-only: each time the backup's writes wait or fail
+  // for longer than the limit, and its record stands still.
+  test::Druhy_Server Server(3306);
+  ASSERT_TRUE(Server.Start()) << Server.Vystup();
+  const std::string Klient_Serveru = "mariadb --no-defaults -h" + Server.Adresa() + " -P3306 -utrivasto -ptrivasto trivasto";
+  Zdrava_Zaloha("ZAMEK", Klient_Serveru);
+  test::Zapsat(Adresar / "Trivasto.ini", test::hlidac::Ini_Pred_Behem(Pc, "trivasto", 1, Server.Adresa()));
+  QProcess& H = Spustit_Hlidace("ZAMEK");
+  ASSERT_TRUE(test::Dockat([&] { return !Log("ZAMEK", "_OK.log").empty(); }, 30, 50));
+
+  ASSERT_TRUE(Server.Jako_Root("flush tables with read lock; do sleep(75); unlock tables"));
+  ASSERT_TRUE(test::Dockat([&] { return Konce_Stavu("ZAMEK") == 1; }, 30, 200));
+  ASSERT_TRUE(Server.Jako_Root("set global read_only=1"));
+  std::this_thread::sleep_for(std::chrono::seconds(75));
+  Nic_Neukonceno("ZAMEK");
+  ASSERT_TRUE(Server.Jako_Root("set global read_only=0"));
+  ASSERT_TRUE(test::Dockat([&] { return Konce_Stavu("ZAMEK") == 2; }, 30, 200));
+  const auto Radky = Radky_Serveru("ZAMEK");
+  ASSERT_EQ(Radky.size(), 2u);
+  const std::string Jmeno = Jmeno_Serveru();
+  EXPECT_EQ(Radky[0], "Server řídící databáze " + Jmeno + " nemusí vidět zápisy zálohy ZAMEK (tabulka běhů je "
+                      "zamčena (FLUSH TABLES WITH READ LOCK, LOCK TABLES): zápisy čekají); podle něj nic neukončuji...");
+  EXPECT_EQ(Radky[1], "Server řídící databáze " + Jmeno + " nemusí vidět zápisy zálohy ZAMEK (server je jen pro "
+                      "čtení (read_only); zda replikuje, nelze zjistit: uživateli chybí oprávnění SLAVE MONITOR); "
+                      "podle něj nic neukončuji...");
+  Nic_Neukonceno("ZAMEK");
+  EXPECT_EQ(H.state(), QProcess::Running);
+}

@@ -231,9 +231,12 @@ TEST(Hlidani, RecordCountsOnlyFromAServerThatTookOrReplicatedTheBackupsWrites) {
     S.Znamky_Repliky = true;
     S.Kanaly = {Kanal("Yes", "Yes", 0, "a"), Kanal("Yes", "No", -1, "b")};
   }, St::Replikace_Stoji);
-  Pridat("a replica that will not say how it replicates", [](TServer_Cteni& S) {
+  Pridat("a writable former replica that will not say how it replicates", [](TServer_Cteni& S) {
     S.Znamky_Repliky = S.Replikace_Nelze = true;
   }, St::Nelze_Zjistit);
+  Pridat("a read-only server that will not say whether it replicates", [](TServer_Cteni& S) {
+    S.Jen_Pro_Cteni = S.Znamky_Repliky = S.Replikace_Nelze = true;
+  }, St::Jen_Pro_Cteni);
   Pridat("a former replica now writable, its replication removed", [](TServer_Cteni& S) {
     S.Znamky_Repliky = true;
   }, St::Zapisuje);

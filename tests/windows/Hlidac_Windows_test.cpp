@@ -838,3 +838,38 @@ TEST_F(Hlidac_Windows, WatchingWatchdogHoldsNoLibraryItDoesNotUse) {
                             "BCRYPT.DLL", "COMCTL32.DLL", "SHELL32.DLL", "SHLWAPI.DLL"})
     EXPECT_FALSE(Ma_Modul(Moduly, Jmeno)) << Jmeno << " in " << Seznam(Moduly);
 }
+
+TEST_F(Hlidac_Windows, RunTableLockedLongerThanTheLimitEndsNothingAndTheHangIsRecoveredAfter) {
+  // A dump of the control database holds a lock of the run table: the backup's writes
+  // would wait, so its record standing still says nothing of it for as long as it lasts.
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("zamek", Z));
+  Zaseknuty_Beh("zamek", Z);
+  TSQL Zamek;
+  ASSERT_NO_FATAL_FAILURE(test::Otevrit(Zamek, Databaze));
+  test::Provest(Zamek, "lock tables trivasto_log read");
+  const auto P = Hlidac("zamek");
+  std::this_thread::sleep_for(std::chrono::seconds(80));
+  EXPECT_TRUE(Z.Zaloha->Bezi());
+  EXPECT_TRUE(Z.Kopie_Bezi());
+  const auto Chyby = Log("ZAMEK", "_ERRORS.log");
+  ASSERT_EQ(Chyby.size(), 1u);
+  EXPECT_NE(Chyby[0].find(CZ(" nemusí vidět zápisy zálohy ZAMEK (tabulka běhů je zamčena (FLUSH TABLES WITH "
+                             "READ LOCK, LOCK TABLES): zápisy čekají); podle něj nic neukončuji...")),
+            std::string::npos)
+      << Cp1250_Na_Utf8(Chyby[0]);
+
+  // The lock is gone and the run really hangs: recovered a limit later, the end of the
+  // state said once.
+  test::Provest(Zamek, "unlock tables");
+  ASSERT_TRUE(Z.Zaloha->Skoncil(120)) << Cp1250_Na_Utf8(test::Precist(Log_Soubor("ZAMEK", "_OK.log")));
+  EXPECT_TRUE(Z.Kopie_Skoncila(30));
+  ASSERT_TRUE(P->Skoncil(60));
+  const auto Prubeh = Log("ZAMEK", "_OK.log");
+  EXPECT_EQ(std::count_if(Prubeh.begin(), Prubeh.end(), [](const std::string& R) {
+              return R.rfind(CZ("Záznam zálohy ZAMEK opět čtu ze serveru, který vidí její zápisy ("), 0) == 0;
+            }),
+            1);
+  EXPECT_EQ(Log("ZAMEK", "_ERRORS.log").size(), 1u);
+  SQL_Zavrit(Zamek);
+}
