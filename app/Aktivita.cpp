@@ -82,6 +82,7 @@ bool TForm1::Server_Vidi_Zapisy(const TServer_Cteni& Server) {
     Sledovani.Server = Server.Identita;
     Sledovani.Nazev_Serveru = Bez_Ridicich_Znaku(Server.Nazev);
     Sledovani.Server_Jen_Pro_Cteni = Server.Jen_Pro_Cteni;
+    Sledovani.Server_Galera = Server.Galera;
   }
   const std::string Nazev = Sledovani.Nazev_Serveru.empty() ? Ini.Databaze.Host : Sledovani.Nazev_Serveru;
   if (Zaznam_Plati(Posudek.Stav)) {
@@ -242,7 +243,8 @@ void TForm1::Timer_AktivityTimer() {
     struct TOdpojit {
       ~TOdpojit() { SQL_Odpojit(SQL); }
     } Odpojit;
-    if (Precist_Beh(SQL, Zaloha.pc, Zaloha.data_name, Sledovani.Server_Jen_Pro_Cteni, Zaznam, Dotaz) != 0) {
+    if (Precist_Beh(SQL, Zaloha.pc, Zaloha.data_name, Sledovani.Server_Jen_Pro_Cteni,
+                    Sledovani.Server_Galera, Zaznam, Dotaz) != 0) {
       if (!Zavreno()) Chyba_Cteni();
       return false;
     }

@@ -53,20 +53,25 @@ std::string Sekund_Od(const char* Sloupec) {
 
 }  // namespace
 
-std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name, bool Zkouska_Zamku) {
+std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name, bool Zkouska_Zamku,
+                           bool Galera) {
   // The record, when there is one, beside what the server could take; one row always.
   // On a Galera node the read first waits until the node has applied what the cluster
   // committed before it (wsrep_sync_wait; a server that is no cluster node ignores it).
   // The locking read of no rows takes the lock a write takes on the run table, and
   // without waiting fails (1205) under a global read lock or another session's table lock;
-  // a read-only server refuses it (1290), and there it is left out.
+  // a read-only server refuses it (1290), and there it is left out. The state of a cluster
+  // node is asked only of a server known to be one: the status table costs every server
+  // that reads it about as much as the rest of the statement.
   return "set statement wsrep_sync_wait=1 for select r.*,@@read_only,"
          "concat_ws(\" \",@@hostname,@@port,@@server_id,@@datadir),concat(@@hostname,\":\",@@port),"
          "@@read_only or @@gtid_slave_pos<>\"\","
-         "if(@@wsrep_on,(select group_concat(variable_name,\"=\",variable_value separator \" \") "
-         "from information_schema.global_status where variable_name in (\"wsrep_local_state_comment\","
-         "\"wsrep_cluster_status\",\"wsrep_ready\",\"wsrep_gcomm_uuid\")),\"\"),"
-         + std::string(Zkouska_Zamku ? "(select 1 from trivasto_log where 1=0 for update nowait)" : "null") +
+         + std::string(Galera ? "if(@@wsrep_on,(select group_concat(variable_name,\"=\",variable_value "
+                                "separator \" \") from information_schema.global_status where variable_name "
+                                "in (\"wsrep_local_state_comment\",\"wsrep_cluster_status\",\"wsrep_ready\","
+                                "\"wsrep_gcomm_uuid\")),\"\"),"
+                              : "if(@@wsrep_on,\"wsrep\",\"\"),") +
+         std::string(Zkouska_Zamku ? "(select 1 from trivasto_log where 1=0 for update nowait)" : "null") +
          " from (select 1) z left join ("
          "select spusteno,ukonceno,id_procesu_trivasto,id_procesu_robocopy,posledni_aktivita,"
          "concat(curdate(),\" \",curtime())," +

@@ -18,10 +18,12 @@ std::string Dotaz_Vzdalene_Zalohy(const std::string& Pocitac, const std::string&
 // activity, the server's date and time, then the seconds since the last activity and
 // since the start as really elapsed, and the record's id (all NULL when the job has no
 // run); then what the server could take: read_only, its identity, its name, whether its
-// replication must be asked (Dotaz_Replikace), the state of a Galera node, and, with
-// Zkouska_Zamku, a locking read that fails (1205) while writes to the run table wait for
-// a lock (a read-only server refuses it: 1290).
-std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name, bool Zkouska_Zamku = true);
+// replication must be asked (Dotaz_Replikace), whether it is a Galera node ("wsrep") or,
+// with Galera, the node's state, and, with Zkouska_Zamku, a locking read that fails
+// (1205) while writes to the run table wait for a lock (a read-only server refuses it:
+// 1290).
+std::string Dotaz_Aktivity(const std::string& pc, const std::string& data_name, bool Zkouska_Zamku = true,
+                           bool Galera = false);
 // The server's replication connections, one row each (none on a server that does not
 // replicate); needs the grant SLAVE MONITOR.
 const char* Dotaz_Replikace();

@@ -164,7 +164,7 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
 
   // Its newest run.
   TZaznam_Behu Z;
-  if (Precist_Beh(Relace, Uloha.pc, Uloha.data_name, false, Z, Dotaz) != 0) {
+  if (Precist_Beh(Relace, Uloha.pc, Uloha.data_name, false, false, Z, Dotaz) != 0) {
     Radky.push_back(CZ("Záznam běhu nelze přečíst: ") + Bez_Ridicich_Znaku(SQL_Text_Chyby(Relace)));
     return 1;
   }

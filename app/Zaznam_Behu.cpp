@@ -35,9 +35,11 @@ void Precist_Server(TSQL& SQL, TServer_Cteni& S) {
   SQL_Hodnota(SQL, 0, 10, S.Identita);
   SQL_Hodnota(SQL, 0, 11, S.Nazev);
   S.Znamky_Repliky = SQL_Hodnota(SQL, 0, 12, Bunka) == "1";
-  // "WSREP_CLUSTER_STATUS=Primary WSREP_GCOMM_UUID=... WSREP_LOCAL_STATE_COMMENT=Synced ..."
+  // "wsrep" (a cluster node, not asked more), or its state: "WSREP_CLUSTER_STATUS=Primary
+  // WSREP_GCOMM_UUID=... WSREP_LOCAL_STATE_COMMENT=Synced ..."
   TPoleString Polozky;
   Seznam_To_Pole(SQL_Hodnota(SQL, 0, 13, Bunka), " ", Polozky, false);
+  S.Galera = Bunka == "wsrep";
   for (const std::string& P : Polozky) {
     const size_t Rovna = P.find('=');
     if (Rovna == std::string::npos) continue;
@@ -73,12 +75,12 @@ void Precist_Kanaly(TSQL& SQL, std::vector<TKanal_Replikace>& Kanaly) {
 }  // namespace
 
 int32_t Precist_Beh(TSQL& SQL, const std::string& pc, const std::string& data_name, bool Jen_Pro_Cteni,
-                    TZaznam_Behu& Z, std::string& Dotaz) {
+                    bool Galera, TZaznam_Behu& Z, std::string& Dotaz) {
   Z = TZaznam_Behu();
-  Dotaz = Dotaz_Aktivity(pc, data_name, !Jen_Pro_Cteni);
+  Dotaz = Dotaz_Aktivity(pc, data_name, !Jen_Pro_Cteni, Galera);
   int32_t Vysledek = SQL_Dotaz(SQL, Dotaz);
   if (Vysledek != 0 && !Jen_Pro_Cteni && SQL_Cislo_Chyby(SQL) == Chyba_Jen_Pro_Cteni) {
-    Dotaz = Dotaz_Aktivity(pc, data_name, false);
+    Dotaz = Dotaz_Aktivity(pc, data_name, false, Galera);
     Vysledek = SQL_Dotaz(SQL, Dotaz);
   }
   if (Vysledek != 0) {
@@ -88,6 +90,7 @@ int32_t Precist_Beh(TSQL& SQL, const std::string& pc, const std::string& data_na
   }
   Z = Precist_Zaznam(SQL);
   Precist_Server(SQL, Z.Server);
+  if (Z.Server.Galera && !Galera) return Precist_Beh(SQL, pc, data_name, Z.Server.Jen_Pro_Cteni, true, Z, Dotaz);
   if (!Z.Server.Znamky_Repliky) return 0;
   if (const int32_t Vysledek = SQL_Dotaz(SQL, Dotaz_Replikace()); Vysledek != 0) {
     if (SQL_Cislo_Chyby(SQL) != Chyba_Opravneni) return Vysledek;

@@ -24,13 +24,15 @@ struct TZaznam_Behu {
 // The first row of the result of Dotaz_Aktivity in SQL.
 TZaznam_Behu Precist_Zaznam(TSQL& SQL);
 // Reads the newest run record of job data_name of computer pc (Dotaz_Aktivity) and what
-// the server could take, asking its replication where that matters. Jen_Pro_Cteni: the
-// server was read-only at the previous read, so the locking read is left out (a server
-// that has turned read-only since refuses it, and the read is made again without it).
-// 0 when the server answered: a locking read refused by a lock answers too
-// (Server.Zamceno); else the statement's result code. Dotaz: the statement last run.
+// the server could take, asking its replication where that matters. What the previous
+// read found: Jen_Pro_Cteni, the server was read-only, so the locking read is left out (a
+// server that has turned read-only since refuses it, and the read is made again without
+// it); Galera, it was a cluster node, so the node's state is asked (a node met first is
+// read again at once with it). 0 when the server answered: a locking read refused by a
+// lock answers too (Server.Zamceno); else the statement's result code. Dotaz: the
+// statement last run.
 int32_t Precist_Beh(TSQL& SQL, const std::string& pc, const std::string& data_name, bool Jen_Pro_Cteni,
-                    TZaznam_Behu& Z, std::string& Dotaz);
+                    bool Galera, TZaznam_Behu& Z, std::string& Dotaz);
 // The same run in the same state: its id, start, end, process ids and last activity.
 bool Stejny_Zaznam(const TZaznam_Behu& A, const TZaznam_Behu& B);
 // Opens process Pid that the record names as Program (through Otevrit_Proces_Behu), as

@@ -146,25 +146,6 @@ void Zastavit_Server() {
   g_Server_Bezi = false;
 }
 
-// The loopback address the server listens on, as scripts/mariadb.sh noted it.
-std::string Adresa_Serveru(const std::string& Adresar) {
-  std::string Adresa;
-  std::getline(std::ifstream(fs::path(Adresar) / "adresa"), Adresa);
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  char Zbytek = 0;
-  if (std::sscanf(Adresa.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &Zbytek) != 4 || a != 127 || b || c ||
-      d > 255)
-    bench::Konec("no loopback address in " + Adresar + "/adresa");
-  return Adresa;
-}
-
-int64_t Pid_Serveru(const std::string& Adresar) {
-  std::ifstream f(fs::path(Adresar) / "mariadbd.pid");
-  int64_t Pid = 0;
-  if (!(f >> Pid) || Pid <= 0) bench::Konec("no pid of the server in " + Adresar);
-  return Pid;
-}
-
 // True once a socket listens on Adresa:3306 (/proc/net/tcp: the address's bytes in the
 // machine's order, the port in hex, state 0A), without connecting to it.
 bool Nasloucha(const std::string& Adresa) {
@@ -441,7 +422,7 @@ void Okno(TBeh& B, const std::string& Server) {
   Dotaz(B, "flush status");
   const std::map<std::string, double> Pred = Stav_Serveru(B);
   const int64_t Dotazu_Pred = B.Dotazu;
-  const int64_t Pid_Serveru_ = Pid_Serveru(Server);
+  const int64_t Pid_Serveru_ = bench::Pid_Serveru(Server);
   const double Cpu_Serveru = Cas_CPU(Pid_Serveru_);
   for (THlidac& H : B.Hlidaci) H.Cpu = H.Bezi ? Cas_CPU(H.Pid) : -1;
   const auto Od = Hodiny::now();
@@ -578,7 +559,7 @@ void Scenar(const TVolby& Volby, const std::string& Server, int Pocet, int Max_S
   std::fprintf(stderr, "bench: %s: %d watchdogs\n", B.Predpona.c_str(), Pocet);
   Nastavit_Server(Server, Max_Spojeni, Volby.Start_s + Volby.Okno_s + Volby.Obnova_s + 600);
   Spustit_Server();
-  B.Adresa = Adresa_Serveru(Server);
+  B.Adresa = bench::Adresa_Serveru(Server);
 
   // The benchmark's user, with a password of this run: everyone's connections in the
   // processlist, and FLUSH STATUS.

@@ -119,10 +119,18 @@ rows = [
     ("SQL_Dotaz / client library", f"{s_sql / s_lib:.2f}", "within 1.10"),
     ("check statement via SQL_Dotaz, 1 000 000 rows", f"{s_big:.1f} µs", ""),
     ("1 000 000 rows / 1 000 rows", f"{s_big / s_sql:.2f}", "below 2"),
+    ("check statement without the server's state, 1 000 rows",
+     f"{us(q['kontrola/bez_stavu_serveru/1000']):.1f} µs", ""),
 ] + [
     (f"check with its own connection ({nazev}), 1 000 rows", f"{us(q[k]):.1f} µs", "")
-    for k, nazev in (("kontrola_se_spojenim/tcp/1000", "TCP"), ("kontrola_se_spojenim/soket/1000", "socket"))
+    for k, nazev in (("kontrola_se_spojenim/tcp/1000", "TCP"), ("kontrola_se_spojenim/soket/1000", "socket"),
+                     ("kontrola_se_spojenim/tcp/1000/bez_stavu_serveru", "TCP, without the server's state"))
     if k in q
+] + [
+    (f"server CPU per check with its own connection ({nazev})", f"{q[k]['cpu_serveru_us']:.0f} µs", "")
+    for k, nazev in (("kontrola_se_spojenim/tcp/1000", "TCP"),
+                     ("kontrola_se_spojenim/tcp/1000/bez_stavu_serveru", "TCP, without the server's state"))
+    if "cpu_serveru_us" in q.get(k, {})
 ] + [
     ("log lines/s, Log_Zapsat", f"{r_log:,.0f}", ""),
     ("log lines/s, plain C open-append-close", f"{r_c:,.0f}", ""),

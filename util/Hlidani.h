@@ -58,6 +58,7 @@ struct TSledovani {
   std::string Server;
   std::string Nazev_Serveru;
   bool Server_Jen_Pro_Cteni = false;  // it was read-only: the next read tries no lock there
+  bool Server_Galera = false;         // it was a cluster node: the next read asks its state
 };
 
 // What the server that answered a check could take at that moment. A record is evidence

@@ -896,7 +896,9 @@ TEST_F(Hlidac_Server_Zapisu, GlobalReadLockAndReadOnlyServerEachLongerThanTheLim
   Zdrava_Zaloha("ZAMEK", Klient_Serveru);
   test::Zapsat(Adresar / "Trivasto.ini", test::hlidac::Ini_Pred_Behem(Pc, "trivasto", 1, Server.Adresa()));
   QProcess& H = Spustit_Hlidace("ZAMEK");
-  ASSERT_TRUE(test::Dockat([&] { return !Log("ZAMEK", "_OK.log").empty(); }, 30, 50));
+  // Once its first check has read the server (its state file is written after each).
+  const fs::path Stav = Adresar / "Log" / Cp1250_Na_Utf8(Pc) / "TRIVASTO_HLIDAC.EXE" / "ZAMEK_stav.prom";
+  ASSERT_TRUE(test::Dockat([&] { return fs::exists(Stav); }, 30, 50));
 
   ASSERT_TRUE(Server.Jako_Root("flush tables with read lock; do sleep(75); unlock tables"));
   ASSERT_TRUE(test::Dockat([&] { return Konce_Stavu("ZAMEK") == 1; }, 30, 200));

@@ -33,7 +33,7 @@ TEST(Server_Zapisu, GaleraNodeCountsOnlyWhileSyncedAndARestartedNodeIsAnotherSer
   auto Precist = [&] {
     TZaznam_Behu Z;
     std::string Dotaz;
-    EXPECT_EQ(Precist_Beh(Relace, "PC", "G", false, Z, Dotaz), 0) << SQL_Text_Chyby(Relace);
+    EXPECT_EQ(Precist_Beh(Relace, "PC", "G", false, false, Z, Dotaz), 0) << SQL_Text_Chyby(Relace);
     EXPECT_TRUE(Z.Ma_Zaznam);
     return Z;
   };
