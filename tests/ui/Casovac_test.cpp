@@ -25,10 +25,12 @@ TEST(Casovac, FirstTickAfterItsOwnDelayThenEveryInterval) {
   Casovac.Zastavit();
   EXPECT_EQ(Casovac.Interval(), 200);
   EXPECT_GE(Tiky[0], 700);
-  // Then the interval, counted from the first tick: not the first delay again.
-  EXPECT_GE(Tiky[1] - Tiky[0], 200);
+  // Then the interval, counted from the first tick: not the first delay again. The timer
+  // keeps its phase: a tick that came a few milliseconds late (a busy machine) brings the
+  // next one that much closer.
+  EXPECT_GE(Tiky[1] - Tiky[0], 180);
   EXPECT_LT(Tiky[1] - Tiky[0], 600);
-  EXPECT_GE(Tiky[2] - Tiky[1], 200);
+  EXPECT_GE(Tiky[2] - Tiky[1], 180);
 
   // Started plainly again: the interval from the start.
   Tiky.clear();
