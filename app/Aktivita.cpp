@@ -29,13 +29,13 @@ int64_t Interval_Hlaseni_ms() { return std::max<int64_t>(Ini.Doba_Necinnosti, 1)
 }  // namespace
 
 void TForm1::Chyba_Jednou(const std::string& Text) {
-  const int64_t Ted = Monotonni_ms();
-  if (Text != Posledni_Hlaseni || Ted - Posledni_Hlaseni_ms >= Interval_Hlaseni_ms()) {
-    Log_Zapsat(Log_Chyby, Text);
-    Posledni_Hlaseni = Text;
-    Posledni_Hlaseni_ms = Ted;
-  }
+  // Each text on its own: two held processes said by turns are each said once per limit.
+  Log_Zapsat_Opakovane(Log_Chyby, Text, Monotonni_ms(), Interval_Hlaseni_ms());
   Zobraz_Stav(true, Text);
+}
+
+void TForm1::Zapsat_Ukonceni(TLog& Log, const std::string& Text) {
+  Log_Zapsat_Opakovane(Log, Text, Monotonni_ms(), Opakovane_Ukonceni ? Interval_Hlaseni_ms() : 0);
 }
 
 TUdalost TForm1::Udalost(TDruh_Udalosti Druh, const std::string& Text) const {
@@ -95,7 +95,7 @@ bool TForm1::Server_Vidi_Zapisy(const TServer_Cteni& Server) {
     return true;
   }
   // What the watchdog could not believe, it did not watch: the watch begins anew.
-  Kontrola_Selhala(Sledovani);
+  Sledovani_Znovu(Sledovani);
   const std::string Text = CZ("Server řídící databáze ") + Nazev + CZ(" nemusí vidět zápisy zálohy ") +
                            Nazev_Zalohy + " (" + Posudek.Duvod + CZ("); podle něj nic neukončuji...");
   if (Posudek.Stav != Stav_Serveru || Stav_Serveru_Od_ms < 0) {
@@ -111,7 +111,7 @@ bool TForm1::TerminateProcessByID(int32_t /*PID*/, TProces_Behu& Proces, std::st
   auto Chyba = [&](int Cislo) {
     const std::string Text =
         CZ("Chyba ve funkci TerminateProcessByID č. ") + std::to_string(Cislo) + "...";
-    Log_Zapsat(Log_Chyby, Text);
+    Zapsat_Ukonceni(Log_Chyby, Text);
     Zobraz_Stav(true, Text);
     return false;
   };
@@ -166,8 +166,8 @@ void TForm1::Zapsat_Stav() noexcept {
     S.Pocitac = Pocitac;
     S.Pid = platforma::Id_Tohoto_Procesu();
     // A check that failed to read the record leaves nothing watched.
-    S.Stav = Stav_Serveru_Od_ms >= 0        ? "server_bez_zapisu"
-             : Sledovani.Posledni_ms < 0 ? "ceka_na_databazi"
+    S.Stav = Stav_Serveru_Od_ms >= 0      ? "server_bez_zapisu"
+             : Nedostupna_Od_ms >= 0 || Sledovani.Posledni_ms < 0 ? "ceka_na_databazi"
              : Vzdalena_Zaloha         ? "vzdalena"
              : Sledovani.Vzdano        ? "vzdano"
              : Sledovani.Spustena      ? "obnovuje"
@@ -217,7 +217,7 @@ void TForm1::Timer_AktivityTimer() {
     return true;
   };
   auto Chyba_Cteni = [&] {
-    // What the watchdog did not see, it did not watch: the watch begins anew.
+    // A check that did not come: the watch goes on if the next one comes soon enough.
     Kontrola_Selhala(Sledovani);
     const std::string Text =
         CZ("Chyba při čtení řídící databáze (záloha ") + Nazev_Zalohy + ")...";
@@ -257,7 +257,7 @@ void TForm1::Timer_AktivityTimer() {
     }
     Ma_Zaznam = Zaznam.Ma_Zaznam;
     Pozorovani = Pozorovani_Zaznamu(Ma_Zaznam, Zaznam);
-    Kontrola_Uspela(Sledovani, Pozorovani, Precteno_ms, Stena);
+    Kontrola_Uspela(Sledovani, Pozorovani, Precteno_ms, Stena, static_cast<int64_t>(Ini.Doba_Necinnosti) * 60);
     Stav_Hlidace.Posledni_Aktivita = Bez_Ridicich_Znaku(Zaznam.Bunky[4]);
     Stav_Hlidace.Necinnost_s = Ma_Zaznam ? Zaznam.Necinnost : -1;
     Stav_Hlidace.Procesy = Ma_Zaznam ? Bez_Ridicich_Znaku(Zaznam.Bunky[2]) + ", " + Bez_Ridicich_Znaku(Zaznam.Bunky[3])
@@ -337,8 +337,8 @@ void TForm1::Timer_AktivityTimer() {
       Timer_Aktivity->Tag = 0;
       return;
     case TRozhodnuti::Vzdat: {
-      // Starting again has not cured this hang: said once, and the watch goes on, so a
-      // newer record or new activity begins a new count.
+      // Starting again has not cured this hang: said once, and the watch goes on until
+      // the job shows it works again (Kontrola_Uspela), which begins a new count.
       Sledovani.Vzdano = true;
       const std::string Text = CZ("Záloha ") + Nazev_Zalohy + CZ(" byla spuštěna znovu ") +
                                std::to_string(Sledovani.Pokusy) +
@@ -365,8 +365,7 @@ void TForm1::Timer_AktivityTimer() {
                              CZ(" nemá platné ID procesu (TRIVASTO.EXE: \"") +
                              Bez_Ridicich_Znaku(Zaznam.Bunky[2]) + CZ("\", ROBOCOPY.EXE: \"") +
                              Bez_Ridicich_Znaku(Zaznam.Bunky[3]) + CZ("\")...");
-    Log_Zapsat(Log_Chyby, Text);
-    Zobraz_Stav(true, Text);
+    Chyba_Jednou(Text);
     Ohlasit_Jednou(Id_Zaznamu, Udalost_Behu(Udalost_Nelze_Ukoncit, Text));
     Pauza(1);
     Zpracovat_Zpravy();
@@ -389,8 +388,6 @@ void TForm1::Timer_AktivityTimer() {
     return;
   }
 
-  Log_Zapsat(Log_OK, CZ("Aplikace TRIVASTO.EXE / ") + Nazev_Zalohy + CZ(": poslední aktivita: ") +
-                         Bez_Ridicich_Znaku(Zaznam.Bunky[4]));
   // Both processes are told before either is ended: once the backup application is gone,
   // its copy tool's parent no longer says whose it was. The backup application is the
   // run's when it is Trivasto.exe for this job that has run since before the run began or
@@ -428,17 +425,38 @@ void TForm1::Timer_AktivityTimer() {
       if (Zaloha_P.Nalez == 0 && !Je_Zaloha_Behu(Zaloha_P.Proces, APLIKACE_TRIVASTO, Nazev_Zalohy, Vek))
         Zaloha_P.Nalez = 3;
     }
-    TProces_Behu Kopie_P;
     if (Zaznam.P2 > 0) {
+      TProces_Behu Kopie_P;
       Kopie_P.Nalez = Otevrit_Proces_Zaznamu(Zaznam.P2, Kopie_P.Proces, "ROBOCOPY.EXE");
       if (Kopie_P.Nalez == 0 &&
           !Je_Kopie_Behu(Kopie_P.Proces, "ROBOCOPY.EXE",
                          Zaloha_P.Nalez == 0 ? &Zaloha_P.Proces : nullptr, Vek, Ulohy))
         Kopie_P.Nalez = 3;
+      Kopie.emplace_back(Zaznam.P2, std::move(Kopie_P));
     }
-    Kopie.emplace_back(Zaznam.P2, std::move(Kopie_P));
+    // A copy tool that the run's backup started is the run's, named or not: the backup may
+    // hang after starting it and before writing its id, or name one that has ended.
+    if (Zaloha_P.Nalez == 0) {
+      std::vector<platforma::TProces> Nalezene;
+      Kopie_Spustene(Zaloha_P.Proces, "ROBOCOPY.EXE", APLIKACE_TRIVASTO, Nalezene);
+      for (platforma::TProces& K : Nalezene) {
+        const auto Pid = static_cast<int32_t>(K.Pid);
+        if (Pid == Zaznam.P2) continue;  // named, and judged above
+        TProces_Behu B;
+        B.Nalez = 0;
+        B.Proces = std::move(K);
+        Kopie.emplace_back(Pid, std::move(B));
+      }
+    }
   }
   if (Kopie.empty()) Kopie.emplace_back(0, TProces_Behu());
+  // The same record with the same processes that could not be ended at the last check:
+  // the lines of this try are said once per limit, with their count.
+  std::string Klic_Ukonceni = Id_Zaznamu + "|" + std::to_string(P1);
+  for (const auto& K : Kopie) Klic_Ukonceni += "|" + std::to_string(K.first);
+  Opakovane_Ukonceni = Klic_Ukonceni == Nezdar_Ukonceni;
+  Zapsat_Ukonceni(Log_OK, CZ("Aplikace TRIVASTO.EXE / ") + Nazev_Zalohy + CZ(": poslední aktivita: ") +
+                              Bez_Ridicich_Znaku(Zaznam.Bunky[4]));
 
   // One process: its id in the log, its status line, and with an id above 0 its end with
   // the result in both. The backup's status is red from the start, the copy tool's not.
@@ -447,7 +465,7 @@ void TForm1::Timer_AktivityTimer() {
   auto Ukoncit = [&](int32_t Pid, TProces_Behu& Proces, const std::string& Program,
                      const std::string& V_Logu, bool Cerveny) {
     const std::string Radek = CZ("    -> ukončení aplikace ") + V_Logu + ": ";
-    Log_Zapsat(Log_OK, Radek + "PID = " + std::to_string(Pid));
+    Zapsat_Ukonceni(Log_OK, Radek + "PID = " + std::to_string(Pid));
     const std::string Stav = CZ("Ukončuji ") + Program + CZ(", proces: ") + std::to_string(Pid) + "...";
     Zobraz_Stav(Cerveny, Stav);
     if (Pid > 0) {
@@ -460,7 +478,7 @@ void TForm1::Timer_AktivityTimer() {
         const std::string Text = CZ("Proces ") + Program + " (PID " + std::to_string(Pid) +
                                  CZ(") zálohy ") + Nazev_Zalohy + CZ(" nelze ukončit: ") + Zustava +
                                  CZ("; zálohu znovu nespouštím...");
-        Log_Zapsat(Log_Chyby, Text);
+        Zapsat_Ukonceni(Log_Chyby, Text);
         Zobraz_Stav(true, Text);
         Ohlasit_Jednou(Id_Zaznamu, Udalost_Behu(Udalost_Nelze_Ukoncit, Text));
         // Asked to end and still there: held, so it is not forgotten once its parent is
@@ -470,7 +488,7 @@ void TForm1::Timer_AktivityTimer() {
           Drzene.push_back({Program, std::move(Proces.Proces)});
         }
       }
-      Log_Zapsat(Log_OK, Radek + (Ukoncen ? "OK" : "ERROR"));
+      Zapsat_Ukonceni(Log_OK, Radek + (Ukoncen ? "OK" : "ERROR"));
       Zobraz_Stav(true, Stav + (Ukoncen ? " OK" : " ERROR"));
     }
     Pauza(1);
@@ -478,6 +496,8 @@ void TForm1::Timer_AktivityTimer() {
   };
   Ukoncit(P1, Zaloha_P, APLIKACE_TRIVASTO, "Trivasto.exe", true);
   for (auto& [Pid, Proces] : Kopie) Ukoncit(Pid, Proces, "ROBOCOPY.EXE", "RoboCopy.exe", false);
+  Nezdar_Ukonceni = Bezi_Dal ? Klic_Ukonceni : std::string();
+  Opakovane_Ukonceni = false;
   if (Bezi_Dal) {
     // Never a second backup beside one that lives: the next check tries again.
     Timer_Aktivity->Tag = 0;

@@ -192,7 +192,7 @@ int Kontrola_Nanecisto(const std::string& Nazev, std::vector<std::string>& Radky
   // What the running watchdog has watched; without one, as a watchdog would see it that
   // has watched the record unchanged for the whole limit.
   TSledovani S;
-  Kontrola_Uspela(S, P, Ted_ms, Stena_ms());
+  Kontrola_Uspela(S, P, Ted_ms, Stena_ms(), Limit_s);
   S.Od_ms = Ted_ms - Limit_s * 1000;
   bool Nalezen = false;
   for (const TStav_Hlidace& H : Bezici_Hlidaci()) {

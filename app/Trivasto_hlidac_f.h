@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "log/Logovani.h"
 #include "log/Udalosti.h"
 
 #include "platform/Platforma.h"
@@ -116,9 +117,13 @@ class TForm1 final : public TForm1_Udalosti {
   // when the run's process may still be there, Zustava says why. True when it was ended
   // and is gone.
   bool TerminateProcessByID(int32_t PID, TProces_Behu& Proces, std::string& Zustava);
-  // An error line that stays true from check to check: in the error log once per limit
-  // (a minute at least) or when it changes, on the status line each time.
+  // An error line that stays true from check to check: in the error log the first time,
+  // then at most once per limit (a minute at least) with its count; on the status line
+  // each time.
   void Chyba_Jednou(const std::string& Text);
+  // A line of a try to end the run's processes: written, or, while the same record and
+  // processes could not be ended at the last try (Opakovane_Ukonceni), once per limit.
+  void Zapsat_Ukonceni(TLog& Log, const std::string& Text);
   // An event of this job and computer with the watchdog's line for it.
   TUdalost Udalost(TDruh_Udalosti Druh, const std::string& Text) const;
   // An event of an occurrence that the next checks meet again (the same hung record, the
@@ -165,9 +170,10 @@ class TForm1 final : public TForm1_Udalosti {
   // handle) while it is the run, so its id cannot pass to another process unnoticed.
   platforma::TProces Spustena;
   std::vector<TDrzeny_Proces> Drzene;  // the run's processes that outlived their end
-  // The last error line written once per limit, and when (Monotonni_ms).
-  std::string Posledni_Hlaseni;
-  int64_t Posledni_Hlaseni_ms = 0;
+  // The record and processes of the last try to end a run that left one of them
+  // running (empty: none), and whether this try repeats it.
+  std::string Nezdar_Ukonceni;
+  bool Opakovane_Ukonceni = false;
   std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
   std::set<std::string> Ohlasene;  // the occurrences reported, by Ohlasit_Jednou's key
   int64_t Nedostupna_Od_ms = -1;   // the first failed read of this outage (Monotonni_ms); -1 none

@@ -5,21 +5,34 @@
 
 #include "util/Text.h"
 
-void Kontrola_Selhala(TSledovani& S) {
+void Kontrola_Selhala(TSledovani&) {
+  // Nothing is forgotten: a blip of the network or one refused connection is no gap in
+  // the watch. An outage longer than the gap begins it anew at the next read.
+}
+
+void Sledovani_Znovu(TSledovani& S) {
   S.Od_ms = -1;
   S.Posledni_ms = -1;
 }
 
 TZacatek_Sledovani Kontrola_Uspela(TSledovani& S, const TPozorovani& P, int64_t Ted_ms,
-                                   int64_t Stena_ms) {
+                                   int64_t Stena_ms, int64_t Limit_s) {
   const std::string Otisk = P.Ma_Zaznam ? P.Otisk : std::string();
   TZacatek_Sledovani Zacatek = TZacatek_Sledovani::Zadny;
   if (S.Videno && Otisk != S.Otisk) {
     Zacatek = TZacatek_Sledovani::Zmena;
-    // The run showed life, or another record is the newest: a new hang, if any, gets its
-    // own starts.
-    S.Pokusy = 0;
-    S.Vzdano = false;
+    if (S.Pokusy > 0 || S.Vzdano) {
+      const bool Funguje = (P.Ma_Zaznam && P.Skoncil) ||
+                           (S.Zije_Od_ms >= 0 && Ted_ms - S.Zije_Od_ms >= Limit_s * 1000);
+      if (Funguje) {
+        // The job works again: a later hang is another one, with starts of its own.
+        S.Pokusy = 0;
+        S.Vzdano = false;
+        S.Zije_Od_ms = -1;
+      } else if (S.Zije_Od_ms < 0) {
+        S.Zije_Od_ms = Ted_ms;
+      }
+    }
     if (S.Spustena && P.Ma_Zaznam && P.Id != S.Zaznam_Pri_Startu) S.Spustena = false;
   } else if (S.Od_ms < 0 || S.Posledni_ms < 0) {
     Zacatek = TZacatek_Sledovani::Prvni;
@@ -59,6 +72,7 @@ void Zaloha_Spustena(TSledovani& S, const std::string& Id_Zaznamu, int64_t Ted_m
   ++S.Pokusy;
   S.Spustena = true;
   S.Zaznam_Pri_Startu = Id_Zaznamu;
+  S.Zije_Od_ms = -1;
   if (S.Od_ms >= 0) S.Od_ms = Ted_ms;
 }
 

@@ -53,6 +53,10 @@ struct TSledovani {
   std::string Zaznam_Pri_Startu;  // the id of the newest record when it was started
   int Pokusy = 0;       // starts of this hang
   bool Vzdano = false;  // the bound was reached and said
+  // Since the last start, the first change of the record seen (the started backup's own
+  // record, its first activity; -1 none): the hang is cured once changes go on a whole
+  // limit after it.
+  int64_t Zije_Od_ms = -1;
   // The server the record was last read from (TServer_Cteni::Identita; empty: none yet),
   // and its name for the log.
   std::string Server;
@@ -112,15 +116,22 @@ inline bool Zaznam_Plati(TStav_Serveru Stav) {
 // Why the watch of the run begins anew at a check (Zacatek none: it goes on).
 enum class TZacatek_Sledovani { Zadny, Prvni, Zmena, Mezera, Skok_Hodin };
 
-// A check that failed to read the record: the watch begins anew at the next one that
-// succeeds. What was seen before stays, so the count of starts goes on.
+// A check that failed to read the record is a check that did not come: the watch goes on
+// when the checks that succeeded around it are no further apart than Max_Mezera_Kontrol_ms
+// (Kontrola_Uspela tells), and the count of starts goes on.
 void Kontrola_Selhala(TSledovani& S);
+// What was read says nothing of the backup (the server could not have taken its writes,
+// or is another one): the watch begins anew at the next check that counts.
+void Sledovani_Znovu(TSledovani& S);
 
 // A check that read the record at Ted_ms (monotonic) and Stena_ms (wall clock). A newer
-// record than the one the started backup found, or new activity, begins a new count of
-// starts; a newer record ends the started backup's standing as the run.
+// record ends the started backup's standing as the run. The starts of a hang are counted
+// on through the records of the backups the watchdog started, which hang the same way
+// when the cause outlives a start (a full disk, a target offline); the count begins anew
+// only when the job shows it works again: its run ended, or its record still changed a
+// whole limit (Limit_s) after the first change seen since the last start.
 TZacatek_Sledovani Kontrola_Uspela(TSledovani& S, const TPozorovani& P, int64_t Ted_ms,
-                                   int64_t Stena_ms);
+                                   int64_t Stena_ms, int64_t Limit_s);
 
 enum class TRozhodnuti {
   Bez_Zaznamu,  // no record of the job: nothing to do
@@ -130,7 +141,7 @@ enum class TRozhodnuti {
   Vzdalena,     // a remote job that hangs: said, and the watch ends
   Obnovit,      // end the run's processes and start the backup again
   Vzdat,        // the starts of this hang are used up: say so once
-  Vzdano,       // said already: nothing more until a newer record or new activity
+  Vzdano,       // said already: nothing more until the job works again
 };
 
 // The decision of a check, after Kontrola_Uspela. Limit_s is the inactivity limit in

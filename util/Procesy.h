@@ -34,8 +34,9 @@ struct TVek_Behu {
 };
 
 // The run's backup application: the process runs Program, its first parameter names the
-// job Zaloha, letter case aside (what follows does not matter) (a process whose command line cannot be read is judged
-// by the rest), and it has run since before the run began or since before the run's last
+// job Zaloha as the control database matches names (what follows does not matter) (a
+// process whose command line cannot be read is judged by the rest), and it has run since
+// before the run began or since before the run's last
 // activity. An id passes to another process only after its holder ended, which is after
 // the run's last activity, so the second way needs no agreement of clocks at the start.
 bool Je_Zaloha_Behu(const platforma::TProces& P, const std::string& Program,
@@ -90,8 +91,8 @@ void Kopie_Spustene(const platforma::TProces& Zaloha, const std::string& Program
                     const std::string& Program_Zalohy, std::vector<platforma::TProces>& Kopie);
 
 // The running process of Program that is a backup of the job Zaloha (its first parameter
-// names the job, letter case aside), or one whose command line cannot be read; the first
-// found in Nalez, a backup of the job before one that cannot be read. 0 none; 1 a backup
+// names the job as the control database matches names), or one whose command line cannot
+// be read; the first found in Nalez, a backup of the job before one that cannot be read. 0 none; 1 a backup
 // of the job; 2 one whose parameter cannot be read; 3 the list of processes cannot be
 // read. The process Krome (one about to be ended) is passed by.
 int Bezici_Zaloha(const std::string& Program, const std::string& Zaloha, platforma::TProces& Nalez,

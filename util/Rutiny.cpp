@@ -409,11 +409,12 @@ bool Bezi_Od_Pred(const platforma::TProces& P, int64_t Pred_ms) {
   return Pred_ms >= 0 && P.Vek_ms >= 0 && P.Vek_ms + Tolerance_Veku_ms >= Pred_ms;
 }
 
-// The job is the first parameter, letter case aside; what follows it does not matter.
+// The job is the first parameter, as the control database matches job names (a backup
+// started as "Záloha" is the job ZALOHA's); what follows it does not matter.
 bool Je_Parametr_Zalohy(const platforma::TProces& P, const std::string& Program,
                         const std::string& Zaloha) {
   const std::vector<std::string> Parametry = Parametry_Procesu(P.Argumenty, Program);
-  return !Parametry.empty() && Velka_Pismena(Parametry[0]) == Velka_Pismena(Zaloha);
+  return !Parametry.empty() && Klic_Nazvu(Parametry[0]) == Klic_Nazvu(Zaloha);
 }
 
 // A path for comparison: upper-cased, '/' as '\\', no separators at its end.

@@ -30,6 +30,10 @@ std::string Cp1250_Na_Utf8(std::string_view cp1250);
 // Upper and lower case by the Czech locale: ASCII letters and the cp1250 letters
 // with diacritics (á->Á, č->Č, ř->Ř, ů->Ů, ž->Ž, ...). Other bytes stay.
 std::string Velka_Pismena(std::string_view cp1250);
+// A name (cp1250) as the control database compares it: two names with the same key are
+// one job there ("ZALOHA" and "Záloha" are; "ZALOHA" and "ZÁLOHA " too; "SKRIPT" and
+// "ŠKRIPT" are not).
+std::string Klic_Nazvu(std::string_view cp1250);
 std::string Mala_Pismena(std::string_view cp1250);
 char Velke_Pismeno(char c);
 

@@ -346,6 +346,13 @@ TEST_F(Hlidac_Proces, HungBackupOfAnotherUserIsNeitherEndedNorJoinedByASecond) {
   EXPECT_EQ(std::count(OK.begin(), OK.end(), "Spouštím aplikaci Trivasto.exe / CIZI"), 0);
   EXPECT_FALSE(fs::exists(Adresar / "spusteno.txt"));
   EXPECT_EQ(P.state(), QProcess::Running);  // the next check tries again
+  // It tries at every check, and says so once per limit (here a minute): two more checks
+  // add no line to either log.
+  std::this_thread::sleep_for(std::chrono::seconds(25));
+  EXPECT_EQ(Log("CIZI", "_ERRORS.log").size(), Chyby.size());
+  EXPECT_EQ(Log("CIZI", "_OK.log").size(), OK.size());
+  EXPECT_TRUE(Bezi(P1));
+  EXPECT_FALSE(fs::exists(Adresar / "spusteno.txt"));
 }
 
 TEST_F(Hlidac_Proces, RemoteJobEndsWithItsRunOrQuietlyWhenInactive) {
@@ -917,4 +924,72 @@ TEST_F(Hlidac_Server_Zapisu, GlobalReadLockAndReadOnlyServerEachLongerThanTheLim
                       "podle něj nic neukončuji...");
   Nic_Neukonceno("ZAMEK");
   EXPECT_EQ(H.state(), QProcess::Running);
+}
+
+TEST_F(Hlidac_Proces, HungBackupUnderAnotherSpellingIsEndedWithItsUnnamedCopyToolAndStartedOnce) {
+  // The job is "Záloha" in the control database, which finds it under "ZALOHA" too (its
+  // collation sets acute accents and case aside). The hung backup runs as "Záloha" and
+  // hung after starting its copy tool, before writing the tool's id.
+  const auto [P1, P2] = Zaseknuta_Zaloha("Záloha");
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"Záloha\", \"" + Pc8 +
+      "\", \"/data\")");
+  Sql("insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, id_procesu_robocopy, "
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"Záloha\", now(), " + std::to_string(P1) +
+      ", 0, now() - interval 1 hour)");
+  QProcess& H = Spustit_Hlidace("ZALOHA");
+  ASSERT_TRUE(Dockat_Konce(H, 90)) << test::Precist(Log_Soubor("ZALOHA", "_OK.log"));
+  EXPECT_TRUE(Skoncil(P1));
+  EXPECT_TRUE(Skoncil(P2));
+  // One backup started again, and none beside the hung one.
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nZALOHA\n");
+  const auto OK = Log("ZALOHA", "_OK.log");
+  EXPECT_NE(std::find(OK.begin(), OK.end(), "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(P2)),
+            OK.end());
+}
+
+TEST_F(Hlidac_Proces, HangThatEveryStartRepeatsGetsItsStartsOnceAndIsThenGivenUp) {
+  // The target is full: every backup started writes its own record and hangs at once.
+  // Each start ends the one before; after two the watchdog gives up, once.
+  test::Zapsat(Adresar / "Trivasto.ini",
+               test::hlidac::Ini_Pred_Behem(Pc, Databaze, 0) + CZ("Počet pokusů") + "=2\r\n");
+  test::Zapsat(Adresar / "Trivasto.exe",
+               test::hlidac::Skript_Zalohy("printf '%s\\n' \"$#\" \"$@\" >> \"$D/spusteno.txt\"\n" + Klient() +
+                                           " -e \"insert into trivasto_log (pc, data_name, spusteno, "
+                                           "id_procesu_trivasto, posledni_aktivita) select pc, data_name, now(), $$, "
+                                           "now() from trivasto_log order by id desc limit 1\"\n"
+                                           "while :; do sleep 1; done\n"));
+  chmod((Adresar / "Trivasto.exe").c_str(), 0755);
+  const auto [P1, P2] = Zaseknuta_Zaloha("plny");
+  Zaseknuty_Beh("plny", P1, P2);
+  QProcess& H = Spustit_Hlidace("plny");
+  auto Vzdano = [&] {
+    for (const std::string& R : Log("PLNY", "_ERRORS.log"))
+      if (R.find("byla spuštěna znovu 2krát a stále je nečinná") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(test::Dockat(Vzdano, 120, 200)) << test::Precist(Log_Soubor("PLNY", "_OK.log"));
+  // Three more checks: nothing more is started or said.
+  std::this_thread::sleep_for(std::chrono::seconds(35));
+  EXPECT_EQ(H.state(), QProcess::Running);
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nPLNY\n1\nPLNY\n");
+  EXPECT_EQ(Log("PLNY", "_ERRORS.log").size(), 1u);
+  // The second start ended the first started backup: one backup of the job runs.
+  std::vector<platforma::TProces> Zalohy;
+  ASSERT_TRUE(platforma::Procesy_Programu("TRIVASTO.EXE", Zalohy));
+  int Zalohy_Ulohy = 0;
+  for (const auto& Z : Zalohy)
+    for (const std::string& A : Z.Argumenty) Zalohy_Ulohy += A == "PLNY";
+  EXPECT_EQ(Zalohy_Ulohy, 1);
+  const auto OK = Log("PLNY", "_OK.log");
+  EXPECT_EQ(std::count_if(OK.begin(), OK.end(),
+                          [](const std::string& R) { return R.rfind("Spouštím aplikaci Trivasto.exe / PLNY", 0) == 0; }),
+            2);
+  EXPECT_EQ(std::count_if(OK.begin(), OK.end(),
+                          [](const std::string& R) { return R.rfind("Záloha PLNY spuštěna znovu, 2. pokus z 2", 0) == 0; }),
+            1);
+  // Left running for the administrator, as said: ended here.
+  for (const auto& Z : Zalohy)
+    for (const std::string& A : Z.Argumenty)
+      if (A == "PLNY") kill(static_cast<pid_t>(Z.Pid), SIGKILL);
 }

@@ -41,7 +41,7 @@ TRozhodnuti Projit(TSledovani& S, const std::vector<TKrok>& Kroky, int Pokusu = 
       Kontrola_Selhala(S);
       continue;
     }
-    Kontrola_Uspela(S, K.P, K.Ted_ms, kStena + K.Ted_ms + K.Posun_Steny_ms);
+    Kontrola_Uspela(S, K.P, K.Ted_ms, kStena + K.Ted_ms + K.Posun_Steny_ms, kLimit_s);
     R = Rozhodnout(S, K.P, K.Ted_ms, kLimit_s, Vzdalena, Pokusu);
   }
   return R;
@@ -81,10 +81,19 @@ TEST(Hlidani, HungOnlyAfterTheWholeLimitWatchedThroughChecksThatAgree) {
       {"watched the whole limit, a record idle 59 s", Kontroly(0, 50) + std::vector<TKrok>{{60000, 0, false, Aktivni}},
        TRozhodnuti::Aktivni},
       {"the run ended", Kontroly(0, 50) + std::vector<TKrok>{{60000, 0, false, Skoncena}}, TRozhodnuti::Skoncil},
-      {"a failed check at 30 s begins the watch anew",
-       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}} + Kontroly(40, 90), TRozhodnuti::Sleduje},
-      {"... and a limit after it the run is hung",
-       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}} + Kontroly(40, 100), TRozhodnuti::Obnovit},
+      {"a failed check at 30 s (one refused connection) is no gap",
+       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}} + Kontroly(40, 60), TRozhodnuti::Obnovit},
+      {"two failed checks leave 30 s between the reads: still none",
+       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}, {40000, 0, true}} + Kontroly(50, 60),
+       TRozhodnuti::Obnovit},
+      {"three failed checks leave 40 s: the watch begins anew",
+       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}, {40000, 0, true}, {50000, 0, true}} +
+           Kontroly(60, 110),
+       TRozhodnuti::Sleduje},
+      {"... and a limit after that outage the run is hung",
+       Kontroly(0, 20) + std::vector<TKrok>{{30000, 0, true}, {40000, 0, true}, {50000, 0, true}} +
+           Kontroly(60, 120),
+       TRozhodnuti::Obnovit},
       {"checks 30 s apart still watch", {{0}, {30000}, {60000}}, TRozhodnuti::Obnovit},
       {"checks 31 s apart (paused, asleep) begin it anew", {{0}, {31000}, {62000}}, TRozhodnuti::Sleduje},
       {"a gap at 30 s, watched 60 s after it", Kontroly(0, 20) + Kontroly(60, 120), TRozhodnuti::Obnovit},
@@ -112,42 +121,50 @@ TEST(Hlidani, HungOnlyAfterTheWholeLimitWatchedThroughChecksThatAgree) {
   EXPECT_EQ(Projit(Bez, {{0, 0, false, TPozorovani()}}), TRozhodnuti::Bez_Zaznamu);
 }
 
-TEST(Hlidani, StartsOfOneHangAreBoundedAndANewRecordOrActivityCountsAnew) {
+TEST(Hlidani, StartsOfOneHangAreCountedThroughTheStartedBackupsRecordsUntilTheJobWorks) {
   TSledovani S;
   EXPECT_EQ(Projit(S, Kontroly(0, 60), 2), TRozhodnuti::Obnovit);
   Zaloha_Spustena(S, "7", 62000);
   EXPECT_TRUE(S.Spustena);
-  // The started backup gets the limit from its start.
+  // The started backup gets the limit from its start; this one hangs before its record.
   EXPECT_EQ(Projit(S, Kontroly(70, 120), 2), TRozhodnuti::Sleduje);
   EXPECT_EQ(Projit(S, Kontroly(130, 130), 2), TRozhodnuti::Obnovit);
   Zaloha_Spustena(S, "7", 131000);
   EXPECT_EQ(S.Pokusy, 2);
-  // Both starts used: said once, then nothing more, whatever the time.
-  EXPECT_EQ(Projit(S, Kontroly(140, 190), 2), TRozhodnuti::Sleduje);
-  EXPECT_EQ(Projit(S, Kontroly(200, 200), 2), TRozhodnuti::Vzdat);
+  // The next writes its record and hangs the same way (the target disk is full): no cure,
+  // the count goes on, and once both starts are used it is said.
+  EXPECT_EQ(Projit(S, Kontroly_Z(140, 190, Zaznam("8", "a", 3600)), 2), TRozhodnuti::Sleduje);
+  EXPECT_FALSE(S.Spustena);
+  EXPECT_EQ(S.Pokusy, 2);
+  EXPECT_EQ(Projit(S, Kontroly_Z(200, 200, Zaznam("8", "a", 3600)), 2), TRozhodnuti::Vzdat);
   S.Vzdano = true;
-  EXPECT_EQ(Projit(S, Kontroly(210, 600), 2), TRozhodnuti::Vzdano);
-  // New activity of the same record: a new count, the started backup still the run.
-  std::vector<TKrok> Nova;
-  for (int64_t t = 610; t <= 670; t += 10) Nova.push_back({t * 1000, 0, false, Zaznam("7", "b", 3600)});
-  EXPECT_EQ(Projit(S, Nova, 2), TRozhodnuti::Obnovit);
+  EXPECT_EQ(Projit(S, Kontroly_Z(210, 600, Zaznam("8", "a", 3600)), 2), TRozhodnuti::Vzdano);
+  // One write of activity is no cure either.
+  EXPECT_EQ(Projit(S, Kontroly_Z(610, 670, Zaznam("8", "b", 3600)), 2), TRozhodnuti::Vzdano);
+  EXPECT_TRUE(S.Vzdano);
+  // Activity that goes on a whole limit after the first change: the job works again, and
+  // its next hang has starts of its own.
+  EXPECT_EQ(Projit(S, Kontroly_Z(680, 680, Zaznam("8", "c", 3600)), 2), TRozhodnuti::Sleduje);
   EXPECT_EQ(S.Pokusy, 0);
   EXPECT_FALSE(S.Vzdano);
-  EXPECT_TRUE(S.Spustena);
-  // A record of its own: no longer watched as the started one.
-  Zaloha_Spustena(S, "7", 671000);
-  Projit(S, {{680000, 0, false, Zaznam("9", "c", 3600)}}, 2);
-  EXPECT_FALSE(S.Spustena);
-  EXPECT_EQ(S.Pokusy, 0);
+  EXPECT_EQ(Projit(S, Kontroly_Z(690, 740, Zaznam("8", "c", 3600)), 2), TRozhodnuti::Obnovit);
+  // So does a run that ended (the watch ends with it).
+  TSledovani K;
+  Projit(K, Kontroly(0, 60));
+  Zaloha_Spustena(K, "7", 62000);
+  Projit(K, {{70000, 0, false, Zaznam("8", "a", 0, true)}});
+  EXPECT_EQ(K.Pokusy, 0);
   // A failed check keeps the count: the database away is no new hang.
-  Zaloha_Spustena(S, "9", 681000);
-  Projit(S, {{690000, 0, true}, {700000, 0, false, Zaznam("9", "c", 3600)}}, 2);
-  EXPECT_EQ(S.Pokusy, 1);
-  EXPECT_TRUE(S.Spustena);
+  TSledovani F;
+  Projit(F, Kontroly(0, 60), 2);
+  Zaloha_Spustena(F, "7", 62000);
+  Projit(F, {{70000, 0, true}, {80000}}, 2);
+  EXPECT_EQ(F.Pokusy, 1);
+  EXPECT_TRUE(F.Spustena);
   // A failed start counts and waits a limit; a refused one waits and does not count.
-  Start_Neproveden(S, true, 700000);
-  EXPECT_EQ(S.Pokusy, 2);
-  EXPECT_EQ(Projit(S, Kontroly(710, 750), 2), TRozhodnuti::Sleduje);
+  Start_Neproveden(F, true, 80000);
+  EXPECT_EQ(F.Pokusy, 2);
+  EXPECT_EQ(Projit(F, Kontroly(90, 130), 2), TRozhodnuti::Sleduje);
   TSledovani R;
   Projit(R, Kontroly(0, 60));
   Start_Neproveden(R, false, 60000);

@@ -873,3 +873,22 @@ TEST_F(Hlidac_Windows, RunTableLockedLongerThanTheLimitEndsNothingAndTheHangIsRe
   EXPECT_EQ(Log("ZAMEK", "_ERRORS.log").size(), 1u);
   SQL_Zavrit(Zamek);
 }
+
+TEST_F(Hlidac_Windows, HungBackupUnderAnotherSpellingIsEndedWithItsUnnamedCopyToolAndStartedOnce) {
+  // The job is "Záloha"; the control database finds it under "ZALOHA" too. The hung
+  // backup runs as "Záloha" and has not written its copy tool's id yet.
+  TZaseknuta Z;
+  ASSERT_NO_FATAL_FAILURE(Zaseknuta_Zaloha("Záloha", Z));
+  const std::string Pc8 = Cp1250_Na_Utf8(Pc);
+  Sql("insert into trivasto (pc, data_name, data_host, zdroj) values (\"" + Pc8 + "\", \"Záloha\", \"" + Pc8 +
+      "\", \"C:\\\\data\")");
+  Sql("insert into trivasto_log (pc, data_name, spusteno, id_procesu_trivasto, id_procesu_robocopy, "
+      "posledni_aktivita) values (\"" + Pc8 + "\", \"Záloha\", now(), " + std::to_string(Z.Zaloha->Id()) +
+      ", 0, now() - interval 1 hour)");
+  Zapsat_Ini(0);
+  const auto P = Hlidac("ZALOHA");
+  ASSERT_TRUE(P->Skoncil(180)) << Cp1250_Na_Utf8(test::Precist(Log_Soubor("ZALOHA", "_OK.log")));
+  EXPECT_TRUE(Z.Zaloha->Skoncil(30));
+  EXPECT_TRUE(Z.Kopie_Skoncila(30));
+  EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nZALOHA\n");
+}
