@@ -34,8 +34,16 @@ void TForm1::Chyba_Jednou(const std::string& Text) {
   Zobraz_Stav(true, Text);
 }
 
-void TForm1::Zapsat_Ukonceni(TLog& Log, const std::string& Text) {
-  Log_Zapsat_Opakovane(Log, Text, Monotonni_ms(), Opakovane_Ukonceni ? Interval_Hlaseni_ms() : 0);
+void TForm1::Zapsat_Ukonceni(TLog& Log, const std::string& Text) { Blok_Ukonceni.emplace_back(&Log, Text); }
+
+void TForm1::Dopsat_Ukonceni(const std::string& Klic, bool Zustal) {
+  // A try that failed as the one before it, for the same record and processes, is said
+  // once per limit with its count; any other try, whole.
+  const bool Opakovane = Zustal && Klic == Nezdar_Ukonceni;
+  for (const auto& [Log, Text] : Blok_Ukonceni)
+    Log_Zapsat_Opakovane(*Log, Text, Monotonni_ms(), Opakovane ? Interval_Hlaseni_ms() : 0);
+  Blok_Ukonceni.clear();
+  Nezdar_Ukonceni = Zustal ? Klic : std::string();
 }
 
 TUdalost TForm1::Udalost(TDruh_Udalosti Druh, const std::string& Text) const {
@@ -450,11 +458,10 @@ void TForm1::Timer_AktivityTimer() {
     }
   }
   if (Kopie.empty()) Kopie.emplace_back(0, TProces_Behu());
-  // The same record with the same processes that could not be ended at the last check:
-  // the lines of this try are said once per limit, with their count.
+  // The try's lines are written once it is over (Dopsat_Ukonceni), by what it did.
   std::string Klic_Ukonceni = Id_Zaznamu + "|" + std::to_string(P1);
   for (const auto& K : Kopie) Klic_Ukonceni += "|" + std::to_string(K.first);
-  Opakovane_Ukonceni = Klic_Ukonceni == Nezdar_Ukonceni;
+  Blok_Ukonceni.clear();
   Zapsat_Ukonceni(Log_OK, CZ("Aplikace TRIVASTO.EXE / ") + Nazev_Zalohy + CZ(": poslední aktivita: ") +
                               Bez_Ridicich_Znaku(Zaznam.Bunky[4]));
 
@@ -496,8 +503,7 @@ void TForm1::Timer_AktivityTimer() {
   };
   Ukoncit(P1, Zaloha_P, APLIKACE_TRIVASTO, "Trivasto.exe", true);
   for (auto& [Pid, Proces] : Kopie) Ukoncit(Pid, Proces, "ROBOCOPY.EXE", "RoboCopy.exe", false);
-  Nezdar_Ukonceni = Bezi_Dal ? Klic_Ukonceni : std::string();
-  Opakovane_Ukonceni = false;
+  Dopsat_Ukonceni(Klic_Ukonceni, Bezi_Dal);
   if (Bezi_Dal) {
     // Never a second backup beside one that lives: the next check tries again.
     Timer_Aktivity->Tag = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/Logovani.h"
@@ -121,9 +122,11 @@ class TForm1 final : public TForm1_Udalosti {
   // then at most once per limit (a minute at least) with its count; on the status line
   // each time.
   void Chyba_Jednou(const std::string& Text);
-  // A line of a try to end the run's processes: written, or, while the same record and
-  // processes could not be ended at the last try (Opakovane_Ukonceni), once per limit.
+  // A line of a try to end the run's processes, kept until the try is over; then
+  // Dopsat_Ukonceni writes them: whole, or, when the try left a process running (Zustal)
+  // as the last try did for the same record and processes (Klic), once per limit.
   void Zapsat_Ukonceni(TLog& Log, const std::string& Text);
+  void Dopsat_Ukonceni(const std::string& Klic, bool Zustal);
   // An event of this job and computer with the watchdog's line for it.
   TUdalost Udalost(TDruh_Udalosti Druh, const std::string& Text) const;
   // An event of an occurrence that the next checks meet again (the same hung record, the
@@ -171,9 +174,9 @@ class TForm1 final : public TForm1_Udalosti {
   platforma::TProces Spustena;
   std::vector<TDrzeny_Proces> Drzene;  // the run's processes that outlived their end
   // The record and processes of the last try to end a run that left one of them
-  // running (empty: none), and whether this try repeats it.
+  // running (empty: none).
   std::string Nezdar_Ukonceni;
-  bool Opakovane_Ukonceni = false;
+  std::vector<std::pair<TLog*, std::string>> Blok_Ukonceni;  // the lines of the present try
   std::string Nazev_Zalohy;     // the job name, upper-cased (cp1250)
   std::set<std::string> Ohlasene;  // the occurrences reported, by Ohlasit_Jednou's key
   int64_t Nedostupna_Od_ms = -1;   // the first failed read of this outage (Monotonni_ms); -1 none

@@ -1,5 +1,6 @@
 #include "util/Hlidani.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -22,15 +23,15 @@ TZacatek_Sledovani Kontrola_Uspela(TSledovani& S, const TPozorovani& P, int64_t 
   if (S.Videno && Otisk != S.Otisk) {
     Zacatek = TZacatek_Sledovani::Zmena;
     if (S.Pokusy > 0 || S.Vzdano) {
-      const bool Funguje = (P.Ma_Zaznam && P.Skoncil) ||
-                           (S.Zije_Od_ms >= 0 && Ted_ms - S.Zije_Od_ms >= Limit_s * 1000);
-      if (Funguje) {
+      // A change after a silence of a limit or more (the started backup's own record, a
+      // hung one that stirred) begins a streak; one that lasts a limit is a cure.
+      if (S.Zije_Od_ms < 0 || Ted_ms - S.Posledni_Zmena_ms >= Limit_s * 1000) S.Zije_Od_ms = Ted_ms;
+      S.Posledni_Zmena_ms = Ted_ms;
+      if ((P.Ma_Zaznam && P.Skoncil) || Ted_ms - S.Zije_Od_ms >= std::max<int64_t>(Limit_s * 1000, 1)) {
         // The job works again: a later hang is another one, with starts of its own.
         S.Pokusy = 0;
         S.Vzdano = false;
         S.Zije_Od_ms = -1;
-      } else if (S.Zije_Od_ms < 0) {
-        S.Zije_Od_ms = Ted_ms;
       }
     }
     if (S.Spustena && P.Ma_Zaznam && P.Id != S.Zaznam_Pri_Startu) S.Spustena = false;

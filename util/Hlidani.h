@@ -53,10 +53,11 @@ struct TSledovani {
   std::string Zaznam_Pri_Startu;  // the id of the newest record when it was started
   int Pokusy = 0;       // starts of this hang
   bool Vzdano = false;  // the bound was reached and said
-  // Since the last start, the first change of the record seen (the started backup's own
-  // record, its first activity; -1 none): the hang is cured once changes go on a whole
-  // limit after it.
+  // Since the last start, when the record's present streak of changes began (changes
+  // less than a limit apart; -1 none), and its last change: the hang is cured once a
+  // streak has lasted a whole limit.
   int64_t Zije_Od_ms = -1;
+  int64_t Posledni_Zmena_ms = -1;
   // The server the record was last read from (TServer_Cteni::Identita; empty: none yet),
   // and its name for the log.
   std::string Server;
@@ -128,8 +129,8 @@ void Sledovani_Znovu(TSledovani& S);
 // record ends the started backup's standing as the run. The starts of a hang are counted
 // on through the records of the backups the watchdog started, which hang the same way
 // when the cause outlives a start (a full disk, a target offline); the count begins anew
-// only when the job shows it works again: its run ended, or its record still changed a
-// whole limit (Limit_s) after the first change seen since the last start.
+// only when the job shows it works again: its run ended, or its record kept changing,
+// each change less than a limit (Limit_s) after the one before, for a whole limit.
 TZacatek_Sledovani Kontrola_Uspela(TSledovani& S, const TPozorovani& P, int64_t Ted_ms,
                                    int64_t Stena_ms, int64_t Limit_s);
 

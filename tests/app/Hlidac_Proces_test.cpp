@@ -30,6 +30,7 @@
 #include "common/Pomocnik.h"
 #include "common/Proces.h"
 #include "config/Ini_Soubor.h"
+#include "platform/Platforma.h"
 #include "app/Slozka_Programu.h"
 #include "app/Zastupce_Linux.h"
 #include "util/Rutiny.h"

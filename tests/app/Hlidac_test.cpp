@@ -569,6 +569,9 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
     bool Start = true;  // false: a backup of the job lives on, so none is started
   };
   std::vector<int64_t> Ostatni;  // every process of the case, to tell which still run
+  // The copy tool that the run's backup started and the record does not name: the run's,
+  // ended with it.
+  int64_t Nepojmenovana = 0;
   auto Zaloha = [&](const std::string& Nazev) {
     const auto P = Zaseknuta_Zaloha(Nazev);
     Ostatni.push_back(P.first);
@@ -602,6 +605,7 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
        [&] {
          const auto Nase = Zaloha("data");
          const auto Cizi = Zaloha("jina");
+         Nepojmenovana = Nase.second;
          Beh("0000-00-00 00:00:00", 3600, Nase.first, Cizi.second);
          return std::make_pair(Nase.first, Cizi.second);
        },
@@ -610,6 +614,7 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
   for (const auto& P : Pripady) {
     SCOPED_TRACE(P.Nazev);
     Ostatni.clear();
+    Nepojmenovana = 0;
     for (const char* Soubor : {"OK.log", "ERRORS.log", "spusteno.txt"})
       std::filesystem::remove(Adresar / Soubor);
     const auto [P1, P2] = P.Zaznam();
@@ -620,15 +625,22 @@ TEST_F(Hlidac, ProcessesThatAreNotTheRunsAreLeftAloneAndTheBackupStartedAgain) {
     EXPECT_EQ(Pockat_Na_Konec(P1), P.Konci_P1);
     EXPECT_EQ(Pockat_Na_Konec(P2), P.Konci_P2);
     for (int64_t Pid : Ostatni)
-      if (Pid != P1 && Pid != P2) EXPECT_TRUE(Proces_Bezi(Pid)) << Pid;
+      if (Pid != P1 && Pid != P2 && Pid != Nepojmenovana) EXPECT_TRUE(Proces_Bezi(Pid)) << Pid;
+    // Its lines follow the named copy tool's.
+    const size_t Navic = Nepojmenovana ? 2 : 0;
+    if (Nepojmenovana) EXPECT_TRUE(Pockat_Na_Konec(Nepojmenovana));
     const auto Log = OK();
-    ASSERT_EQ(Log.size(), P.Start ? 6u : 5u);
+    ASSERT_EQ(Log.size(), (P.Start ? 6u : 5u) + Navic);
     EXPECT_EQ(Log[2], std::string("    -> ukončení aplikace Trivasto.exe: ") + (P.Konci_P1 ? "OK" : "ERROR"));
     EXPECT_EQ(Log[4], std::string("    -> ukončení aplikace RoboCopy.exe: ") + (P.Konci_P2 ? "OK" : "ERROR"));
+    if (Nepojmenovana) {
+      EXPECT_EQ(Log[5], "    -> ukončení aplikace RoboCopy.exe: PID = " + std::to_string(Nepojmenovana));
+      EXPECT_EQ(Log[6], "    -> ukončení aplikace RoboCopy.exe: OK");
+    }
     const size_t Cizich = !P.Konci_P1 + !P.Konci_P2;
     std::vector<std::string> Ocekavane(Cizich, "Chyba ve funkci TerminateProcessByID č. 3...");
     if (P.Start) {
-      EXPECT_EQ(Log[5], "Spouštím aplikaci Trivasto.exe / DATA");
+      EXPECT_EQ(Log[5 + Navic], "Spouštím aplikaci Trivasto.exe / DATA");
       Dockat_Startu();
       EXPECT_EQ(test::Precist(Adresar / "spusteno.txt"), "1\nDATA\n");
     } else {
@@ -717,10 +729,13 @@ TEST_F(Hlidac, HangIsJudgedOnlyAfterTheWatchdogWatchedItForTheWholeLimit) {
   const std::vector<Pripad> Pripady = {
       {"the watchdog's own start (a new one knows nothing watched)",
        [&] { Okno->Sledovani = TSledovani(); }},
-      {"a check that failed",
+      {"checks that failed for longer than three intervals (one alone is no gap)",
        [&] {
          test::Provest(Relace, "rename table trivasto_log to trivasto_log_pryc");
-         Okno->Timer_AktivityTimer();
+         for (int i = 0; i < 4; ++i) {
+           Ted_ms += 10000;
+           Okno->Timer_AktivityTimer();
+         }
          test::Provest(Relace, "rename table trivasto_log_pryc to trivasto_log");
        }},
       {"checks further apart than three intervals (a paused computer)", [&] { Ted_ms += 31000; }},
@@ -825,10 +840,27 @@ TEST_F(Hlidac, StartedBackupThatHangsBeforeItsRecordIsEndedAndAHangGetsBoundedSt
   EXPECT_TRUE(Proces_Bezi(B2));
   EXPECT_FALSE(std::filesystem::exists(Adresar / "visi.txt"));
 
-  // A record of its own appears and hangs: a new hang with its own count, its processes
-  // named by the record; the backup that ends at once leaves nothing to end the next time.
+  // A record of its own appears and hangs the same way (a full disk): no cure, the hang
+  // stays given up.
   std::filesystem::remove(Adresar / "viset");
   Beh("0000-00-00 00:00:00", 3600, B2, K2);
+  for (int i = 0; i < 7; ++i) {
+    Ted_ms += 10000;
+    Okno->Timer_AktivityTimer();
+  }
+  EXPECT_TRUE(Proces_Bezi(B2));
+  EXPECT_EQ(OK().size(), 13u);
+  EXPECT_EQ(Chyby().size(), 1u);
+  EXPECT_TRUE(Udalosti().empty());
+  // The job works again: its activity goes on for a whole limit. When it hangs after
+  // that, the hang is a new one with its own count, its processes named by the record;
+  // the backup that ends at once leaves nothing to end the next time.
+  for (int i = 1; i <= 7; ++i) {
+    test::Provest(Relace, "update trivasto_log set posledni_aktivita = now() - interval " +
+                              std::to_string(3600 - i) + " second");
+    Ted_ms += 10000;
+    Okno->Timer_AktivityTimer();
+  }
   for (int i = 0; i < 7; ++i) {
     Ted_ms += 10000;
     Okno->Timer_AktivityTimer();

@@ -139,15 +139,18 @@ TEST(Hlidani, StartsOfOneHangAreCountedThroughTheStartedBackupsRecordsUntilTheJo
   EXPECT_EQ(Projit(S, Kontroly_Z(200, 200, Zaznam("8", "a", 3600)), 2), TRozhodnuti::Vzdat);
   S.Vzdano = true;
   EXPECT_EQ(Projit(S, Kontroly_Z(210, 600, Zaznam("8", "a", 3600)), 2), TRozhodnuti::Vzdano);
-  // One write of activity is no cure either.
+  // One write of activity is no cure either, nor a second after a silence of a limit.
   EXPECT_EQ(Projit(S, Kontroly_Z(610, 670, Zaznam("8", "b", 3600)), 2), TRozhodnuti::Vzdano);
   EXPECT_TRUE(S.Vzdano);
-  // Activity that goes on a whole limit after the first change: the job works again, and
-  // its next hang has starts of its own.
-  EXPECT_EQ(Projit(S, Kontroly_Z(680, 680, Zaznam("8", "c", 3600)), 2), TRozhodnuti::Sleduje);
+  Projit(S, Kontroly_Z(680, 680, Zaznam("8", "c", 3600)), 2);
+  Projit(S, Kontroly_Z(700, 700, Zaznam("8", "d", 3600)), 2);
+  EXPECT_TRUE(S.Vzdano);
+  // Activity that goes on a whole limit, each write less than a limit after the last:
+  // the job works again, and its next hang has starts of its own.
+  EXPECT_EQ(Projit(S, Kontroly_Z(740, 740, Zaznam("8", "e", 3600)), 2), TRozhodnuti::Sleduje);
   EXPECT_EQ(S.Pokusy, 0);
   EXPECT_FALSE(S.Vzdano);
-  EXPECT_EQ(Projit(S, Kontroly_Z(690, 740, Zaznam("8", "c", 3600)), 2), TRozhodnuti::Obnovit);
+  EXPECT_EQ(Projit(S, Kontroly_Z(750, 800, Zaznam("8", "e", 3600)), 2), TRozhodnuti::Obnovit);
   // So does a run that ended (the watch ends with it).
   TSledovani K;
   Projit(K, Kontroly(0, 60));
