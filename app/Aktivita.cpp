@@ -173,8 +173,9 @@ void TForm1::Zapsat_Stav() noexcept {
     S.Zaloha = Nazev_Zalohy;
     S.Pocitac = Pocitac;
     S.Pid = platforma::Id_Tohoto_Procesu();
-    // A check that failed to read the record leaves nothing watched.
-    S.Stav = Stav_Serveru_Od_ms >= 0      ? "server_bez_zapisu"
+    // A server that may not see the backup's writes, or an outage (or nothing read yet),
+    // comes before what was watched.
+    S.Stav = Stav_Serveru_Od_ms >= 0                              ? "server_bez_zapisu"
              : Nedostupna_Od_ms >= 0 || Sledovani.Posledni_ms < 0 ? "ceka_na_databazi"
              : Vzdalena_Zaloha         ? "vzdalena"
              : Sledovani.Vzdano        ? "vzdano"
