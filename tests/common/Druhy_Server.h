@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "common/Nastroje.h"
 #include "common/Pomocnik.h"
 #include "sql/SQL_Pomocnik.h"
 
@@ -41,42 +41,23 @@ class Druhy_Server {
     return Text;
   }
   std::string Vystup() const { return Precist(Adresar_ / "skript.txt"); }
-  // Statements run as the server's root (through its socket); with Vysledek, what they
-  // print (tab-separated, no column names).
+  // Statements run as the server's root (test::Jako_Root through its socket); with
+  // Vysledek, what they print.
   bool Jako_Root(const std::string& Prikazy, std::string* Vysledek = nullptr) const {
-    const std::string Prikaz = "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
-                               " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) +
-                               " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh socket";
-    std::string Soket;
-    if (FILE* p = popen(Prikaz.c_str(), "r")) {
-      char Radek[512];
-      if (fgets(Radek, sizeof Radek, p) != nullptr) Soket = Radek;
-      pclose(p);
-    }
-    while (!Soket.empty() && (Soket.back() == '\n' || Soket.back() == ' ')) Soket.pop_back();
-    if (Soket.empty()) return false;
-    const std::filesystem::path Vstup = Adresar_ / "root.sql";
-    Zapsat(Vstup, Prikazy);
-    std::string Text;
-    int Kod = -1;
-    if (FILE* p = popen(("/usr/bin/mariadb --no-defaults --protocol=socket --socket=" + Soket +
-                         " -uroot -N < " + Vstup.string()).c_str(), "r")) {
-      char Kus[4096];
-      for (size_t n; (n = fread(Kus, 1, sizeof Kus, p)) > 0;) Text.append(Kus, n);
-      Kod = pclose(p);
-    }
-    if (Vysledek) *Vysledek = Text;
-    return Kod == 0;
+    return test::Jako_Root(Prikazy, Prostredi(), Vysledek);
   }
   // The shell command that starts or stops this server.
   std::string Radek(const char* Prikaz) const {
-    return "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() +
-           " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_) + " TRIVASTO_MARIADB_VOLBY='" + Volby_ + "'" +
+    return Prostredi() + " TRIVASTO_MARIADB_VOLBY='" + Volby_ + "'" +
            " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh " + Prikaz + " >>" +
            (Adresar_ / "skript.txt").string() + " 2>&1";
   }
 
  private:
+  // The variables that name this server to scripts/mariadb.sh.
+  std::string Prostredi() const {
+    return "TRIVASTO_MARIADB_DIR=" + (Adresar_ / "srv").string() + " TRIVASTO_MARIADB_PORT=" + std::to_string(Port_);
+  }
   bool Skript(const char* Prikaz) { return std::system(Radek(Prikaz).c_str()) == 0; }
 
   Docasny_Adresar Adresar_;

@@ -26,9 +26,10 @@ void Ukoncit_Nastroj(int64_t Pid, int Sekund = 5);
 
 // Statements (separated by ";") as the database root of the throwaway server that
 // scripts/mariadb.sh names in this process's environment (TRIVASTO_MARIADB_DIR; by default
-// the tests' own server), through its socket, never over TCP. True when they all ran.
-// Linux only.
-bool Jako_Root(const std::string& Prikazy);
+// the tests' own server) or in Prostredi ("TRIVASTO_MARIADB_DIR=... TRIVASTO_MARIADB_PORT=..."),
+// through its socket, never over TCP. Vysledek, when given, gets what they print
+// (tab-separated, no column names). True when they all ran. Linux only.
+bool Jako_Root(const std::string& Prikazy, const std::string& Prostredi = {}, std::string* Vysledek = nullptr);
 
 // The Linux path of a test file, for a tool's arguments (the path itself on Linux).
 std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor);

@@ -81,17 +81,31 @@ void Zavrit_Port(intptr_t Soket) {
   if (Soket >= 0) close(static_cast<int>(Soket));
 }
 
-bool Jako_Root(const std::string& Prikazy) {
+bool Jako_Root(const std::string& Prikazy, const std::string& Prostredi, std::string* Vysledek) {
   std::string Soket;
-  if (FILE* p = popen("bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh socket", "r")) {
+  if (FILE* p = popen((Prostredi + " bash " TRIVASTO_ZDROJ "/scripts/mariadb.sh socket").c_str(), "r")) {
     char Radek[512];
     if (fgets(Radek, sizeof Radek, p) != nullptr) Soket = Radek;
     pclose(p);
   }
   while (!Soket.empty() && (Soket.back() == '\n' || Soket.back() == ' ')) Soket.pop_back();
   if (Soket.empty()) return false;
-  return Nastroj({"/usr/bin/mariadb", "--no-defaults", "--protocol=socket", "--socket=" + Soket, "-uroot",
-                  "-e", Prikazy}) == 0;
+  const std::vector<std::string> Klient = {"/usr/bin/mariadb", "--no-defaults", "--protocol=socket",
+                                           "--socket=" + Soket, "-uroot", "-N", "-e", Prikazy};
+  if (Vysledek == nullptr) return Nastroj(Klient) == 0;
+  // What they print, through the shell: each argument quoted as the shell reads it.
+  std::string Radek;
+  for (const std::string& A : Klient) {
+    Radek += " '";
+    for (char c : A) Radek += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    Radek += "'";
+  }
+  Vysledek->clear();
+  FILE* p = popen(Radek.c_str(), "r");
+  if (p == nullptr) return false;
+  char Kus[4096];
+  for (size_t n; (n = fread(Kus, 1, sizeof Kus, p)) > 0;) Vysledek->append(Kus, n);
+  return pclose(p) == 0;
 }
 
 std::string Cesta_Pro_Nastroj(const std::filesystem::path& Soubor) { return Soubor.string(); }
